@@ -3,7 +3,7 @@
 // peak memory of a program showing that list.
 #include "BenchData.h"
 
-#include "data/DataGrid.h"
+#include "widgets/DataGrid.h"
 
 #include <QApplication>
 #include <cstdio>

@@ -2,8 +2,8 @@
 // 100,000 contracts, against the floor of the bare engine reading the same rows.
 #include "BenchData.h"
 
-#include "data/DataGrid.h"
-#include "data/DatasetModel.h"
+#include "widgets/DataGrid.h"
+#include "widgets/DatasetModel.h"
 #include "platform/db/Dialect.h"
 
 #include <QApplication>

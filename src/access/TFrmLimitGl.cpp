@@ -5,7 +5,7 @@
 #include "access/CheckList.h"
 #include "access/TDLGselectDeptSTR.h"
 #include "data/DataDm.h"
-#include "data/WindowKeys.h"
+#include "widgets/WindowKeys.h"
 #include "platform/Messages.h"
 #include "platform/Password.h"
 

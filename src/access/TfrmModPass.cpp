@@ -5,7 +5,7 @@
 #include "access/OperAccess.h"
 #include "data/AppState.h"
 #include "data/DataDm.h"
-#include "data/WindowKeys.h"
+#include "widgets/WindowKeys.h"
 #include "platform/Messages.h"
 #include "platform/Password.h"
 

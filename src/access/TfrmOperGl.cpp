@@ -6,7 +6,7 @@
 #include "access/TFrmLimitGl.h"
 #include "access/TfrmOperLogin.h"
 #include "data/DataDm.h"
-#include "data/DataGrid.h"
+#include "widgets/DataGrid.h"
 #include "data/PubUnit.h"
 #include "platform/Messages.h"
 

@@ -6,7 +6,7 @@
 #include "contracts/TFrmMain.h"
 #include "data/AppState.h"
 #include "data/DataDm.h"
-#include "data/WindowKeys.h"
+#include "widgets/WindowKeys.h"
 #include "platform/Messages.h"
 #include "platform/Password.h"
 

@@ -1,7 +1,7 @@
 #include "clients/ClientCommon.h"
 
 #include "data/DataDm.h"
-#include "data/DataGrid.h"
+#include "widgets/DataGrid.h"
 #include "platform/Messages.h"
 
 #include <QTreeWidget>

@@ -5,7 +5,7 @@
 #include "clients/ClientCommon.h"
 #include "clients/ClientPicker.h"
 #include "clients/TfrmCltEdit.h"
-#include "data/DataGrid.h"
+#include "widgets/DataGrid.h"
 #include "platform/Messages.h"
 
 QString PickClient(const QString& currentText, QWidget* parent)

@@ -6,9 +6,9 @@
 #include "codes/CategoryPicker.h"
 #include "data/AppState.h"
 #include "data/DataDm.h"
-#include "data/DataGrid.h"
+#include "widgets/DataGrid.h"
 #include "data/PubUnit.h"
-#include "data/WindowKeys.h"
+#include "widgets/WindowKeys.h"
 #include "platform/Messages.h"
 
 #include <sqlcipher/sqlite3.h>

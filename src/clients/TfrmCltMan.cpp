@@ -6,10 +6,10 @@
 #include "clients/ClientRegister.h"
 #include "clients/TfrmCltEdit.h"
 #include "data/DataDm.h"
-#include "data/DataGrid.h"
-#include "data/GridLayout.h"
+#include "widgets/DataGrid.h"
+#include "widgets/GridLayout.h"
 #include "data/PubUnit.h"
-#include "data/WindowKeys.h"
+#include "widgets/WindowKeys.h"
 #include "platform/Messages.h"
 
 #include <QLabel>

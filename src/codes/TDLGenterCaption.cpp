@@ -3,7 +3,7 @@
 #include "ui_TDLGenterCaption.h"
 
 #include "codes/CategoryPicker.h"
-#include "data/WindowKeys.h"
+#include "widgets/WindowKeys.h"
 #include "platform/Messages.h"
 
 namespace {

@@ -4,9 +4,9 @@
 
 #include "data/AppState.h"
 #include "data/DataDm.h"
-#include "data/DataGrid.h"
-#include "data/PrintGrid.h"
-#include "data/WindowKeys.h"
+#include "widgets/DataGrid.h"
+#include "widgets/PrintGrid.h"
+#include "widgets/WindowKeys.h"
 #include "platform/Messages.h"
 
 #include <QAbstractItemView>

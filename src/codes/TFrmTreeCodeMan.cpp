@@ -5,7 +5,7 @@
 #include "codes/CategoryPicker.h"
 #include "codes/CategoryStore.h"
 #include "data/DataDm.h"
-#include "data/WindowKeys.h"
+#include "widgets/WindowKeys.h"
 #include "platform/Messages.h"
 
 #include <QMenu>

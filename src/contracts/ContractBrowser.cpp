@@ -4,8 +4,8 @@
 
 #include "data/AppState.h"
 #include "data/DataDm.h"
-#include "data/DataGrid.h"
-#include "data/GridLayout.h"
+#include "widgets/DataGrid.h"
+#include "widgets/GridLayout.h"
 #include "data/PubUnit.h"
 
 #include <QKeyEvent>

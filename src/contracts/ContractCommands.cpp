@@ -7,7 +7,7 @@
 #include "contracts/TfrmZDYset.h"
 #include "data/AppState.h"
 #include "data/DataDm.h"
-#include "data/DataGrid.h"
+#include "widgets/DataGrid.h"
 #include "platform/Messages.h"
 
 #include <QComboBox>

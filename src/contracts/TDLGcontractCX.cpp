@@ -5,7 +5,7 @@
 #include "data/AppState.h"
 #include "data/DataDm.h"
 #include "data/PubUnit.h"
-#include "data/WindowKeys.h"
+#include "widgets/WindowKeys.h"
 #include "platform/Clock.h"
 #include "platform/Messages.h"
 

@@ -4,7 +4,7 @@
 
 #include "contracts/ContractBrowser.h"
 #include "contracts/MainCommandHandlers.h"
-#include "data/DataGrid.h"
+#include "widgets/DataGrid.h"
 
 #include <QTableView>
 

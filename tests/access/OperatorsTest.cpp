@@ -4,7 +4,7 @@
 #include "access/TDLGselectDeptSTR.h"
 #include "access/TFrmLimitGl.h"
 #include "access/TfrmOperGl.h"
-#include "data/DataGrid.h"
+#include "widgets/DataGrid.h"
 #include "data/PubUnit.h"
 #include "platform/Messages.h"
 

@@ -3,7 +3,7 @@
 #include "clients/ClientPicker.h"
 #include "clients/TDlgCltXz.h"
 #include "data/AppState.h"
-#include "data/DataGrid.h"
+#include "widgets/DataGrid.h"
 
 #include <QPushButton>
 #include <QWidget>

@@ -4,7 +4,7 @@
 #include "clients/TfrmCltEdit.h"
 #include "clients/TfrmCltMan.h"
 #include "data/AppState.h"
-#include "data/DataGrid.h"
+#include "widgets/DataGrid.h"
 #include "data/PubUnit.h"
 #include "platform/Messages.h"
 

@@ -3,7 +3,7 @@
 #include "codes/CategoryPicker.h"
 #include "codes/TFrmCodeMan.h"
 #include "data/AppState.h"
-#include "data/DataGrid.h"
+#include "widgets/DataGrid.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>

@@ -3,7 +3,7 @@
 #include "contracts/ContractCommands.h"
 #include "contracts/TDLGcontractCX.h"
 #include "data/AppState.h"
-#include "data/DateEdit.h"
+#include "widgets/DateEdit.h"
 
 #include <QCheckBox>
 #include <QComboBox>

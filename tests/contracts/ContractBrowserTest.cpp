@@ -2,7 +2,7 @@
 
 #include "contracts/ContractBrowser.h"
 #include "data/AppState.h"
-#include "data/DataGrid.h"
+#include "widgets/DataGrid.h"
 #include "data/PubUnit.h"
 
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 #include "contracts/ContractBrowser.h"
 #include "contracts/TFrmMain.h"
 #include "data/AppState.h"
-#include "data/DataGrid.h"
+#include "widgets/DataGrid.h"
 #include "data/Schema.h"
 #include "platform/Compaction.h"
 

@@ -3,9 +3,9 @@
 #include "contracts/ContractCommands.h"
 #include "contracts/TfrmContractEdit.h"
 #include "data/AppState.h"
-#include "data/DataGrid.h"
-#include "data/DateEdit.h"
-#include "data/MoneyEdit.h"
+#include "widgets/DataGrid.h"
+#include "widgets/DateEdit.h"
+#include "widgets/MoneyEdit.h"
 #include "data/Schema.h"
 
 #include <QCheckBox>

@@ -3,8 +3,8 @@
 #include "contracts/ContractCommands.h"
 #include "contracts/TfrmContractEdit.h"
 #include "data/AppState.h"
-#include "data/DataGrid.h"
-#include "data/MoneyEdit.h"
+#include "widgets/DataGrid.h"
+#include "widgets/MoneyEdit.h"
 
 #include <QCheckBox>
 #include <QComboBox>

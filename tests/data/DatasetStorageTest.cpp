@@ -1,6 +1,6 @@
 #include "support/Fixture.h"
 
-#include "data/DataGrid.h"
+#include "widgets/DataGrid.h"
 
 // The list snapshot's compact storage: texts of every length come back as they
 // went in, and a loaded snapshot keeps no spare room.

@@ -9,7 +9,7 @@
 #include "contracts/TFrmMain.h"
 #include "data/AppState.h"
 #include "data/DataDm.h"
-#include "data/DataGrid.h"
+#include "widgets/DataGrid.h"
 #include "data/SeedData.h"
 #include "platform/Password.h"
 

@@ -3,7 +3,7 @@
 #include "contracts/ContractCommands.h"
 #include "data/AppState.h"
 #include "data/DataDm.h"
-#include "data/DataGrid.h"
+#include "widgets/DataGrid.h"
 #include "platform/Messages.h"
 
 #include <QDialog>

@@ -1,11 +1,11 @@
 #include "shots/Shots.h"
 
 #include "data/DataDm.h"
-#include "data/DataGrid.h"
+#include "widgets/DataGrid.h"
 #include "data/DemoData.h"
 #include "data/PubUnit.h"
-#include "data/TFrmDispFieldXZ.h"
-#include "data/TfrmRowArrangeGl.h"
+#include "widgets/TFrmDispFieldXZ.h"
+#include "widgets/TfrmRowArrangeGl.h"
 
 #include <QApplication>
 #include <QScrollBar>

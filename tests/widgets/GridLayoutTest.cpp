@@ -1,9 +1,9 @@
 #include "support/Fixture.h"
 
-#include "data/DataGrid.h"
-#include "data/GridLayout.h"
-#include "data/TFrmDispFieldXZ.h"
-#include "data/TfrmRowArrangeGl.h"
+#include "widgets/DataGrid.h"
+#include "widgets/GridLayout.h"
+#include "widgets/TFrmDispFieldXZ.h"
+#include "widgets/TfrmRowArrangeGl.h"
 
 #include <QDir>
 #include <QListWidget>

@@ -1,5 +1,5 @@
 #pragma once
-#include "data/DataGrid.h"
+#include "widgets/DataGrid.h"
 #include "platform/db/Dataset.h"
 
 #include <QAbstractTableModel>

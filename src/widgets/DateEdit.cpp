@@ -1,4 +1,4 @@
-#include "data/DateEdit.h"
+#include "widgets/DateEdit.h"
 
 #include "data/PubUnit.h"
 #include "platform/Clock.h"

@@ -1,6 +1,6 @@
-#include "data/DataGrid.h"
+#include "widgets/DataGrid.h"
 
-#include "data/DatasetModel.h"
+#include "widgets/DatasetModel.h"
 #include "data/PubUnit.h"
 
 #include <QHeaderView>

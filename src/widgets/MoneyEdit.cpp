@@ -1,4 +1,4 @@
-#include "data/MoneyEdit.h"
+#include "widgets/MoneyEdit.h"
 
 #include "data/PubUnit.h"
 

@@ -1,4 +1,4 @@
-#include "data/TfrmRowArrangeGl.h"
+#include "widgets/TfrmRowArrangeGl.h"
 
 #include "platform/Messages.h"
 #include "ui_TfrmRowArrangeGl.h"

@@ -1,7 +1,7 @@
-#include "data/PrintGrid.h"
+#include "widgets/PrintGrid.h"
 
-#include "data/DataGrid.h"
-#include "data/DatasetModel.h"
+#include "widgets/DataGrid.h"
+#include "widgets/DatasetModel.h"
 #include "platform/Clock.h"
 #include "platform/Desktop.h"
 #include "platform/Messages.h"

@@ -1,5 +1,5 @@
-#include "data/DateEdit.h"
-#include "data/MoneyEdit.h"
+#include "widgets/DateEdit.h"
+#include "widgets/MoneyEdit.h"
 #include "platform/Clock.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "support/Fixture.h"
 
-#include "data/DataGrid.h"
-#include "data/DatasetModel.h"
+#include "widgets/DataGrid.h"
+#include "widgets/DatasetModel.h"
 #include "data/PubUnit.h"
 
 #include <QHeaderView>

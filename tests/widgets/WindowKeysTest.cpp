@@ -1,4 +1,4 @@
-#include "data/WindowKeys.h"
+#include "widgets/WindowKeys.h"
 
 #include <QApplication>
 #include <QDialog>

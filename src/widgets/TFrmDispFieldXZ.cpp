@@ -1,4 +1,4 @@
-#include "data/TFrmDispFieldXZ.h"
+#include "widgets/TFrmDispFieldXZ.h"
 
 #include "platform/Messages.h"
 #include "ui_TFrmDispFieldXZ.h"

@@ -1,7 +1,7 @@
 #include "support/Fixture.h"
 
-#include "data/DataGrid.h"
-#include "data/PrintGrid.h"
+#include "widgets/DataGrid.h"
+#include "widgets/PrintGrid.h"
 
 #include <QDir>
 #include <QProcess>

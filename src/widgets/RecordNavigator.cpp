@@ -1,6 +1,6 @@
-#include "data/RecordNavigator.h"
+#include "widgets/RecordNavigator.h"
 
-#include "data/DataGrid.h"
+#include "widgets/DataGrid.h"
 
 #include <QHBoxLayout>
 #include <QStyle>

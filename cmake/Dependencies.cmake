@@ -1,0 +1,10 @@
+# Every library the build needs, found in one place: the project and scripts/deps.sh's check both
+# include this file, so a package missing on a fresh machine shows up before the build starts.
+find_package(Qt6 REQUIRED COMPONENTS Widgets PrintSupport Charts Test)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(SQLCIPHER REQUIRED IMPORTED_TARGET sqlcipher)
+pkg_check_modules(XLSXWRITER REQUIRED IMPORTED_TARGET xlsxwriter)
+pkg_check_modules(FREEXL REQUIRED IMPORTED_TARGET freexl)
+pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
+find_package(mstch CONFIG REQUIRED)
+find_package(GTest REQUIRED)
