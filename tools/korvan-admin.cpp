@@ -3,6 +3,7 @@
 #include "data/Schema.h"
 #include "platform/Clock.h"
 #include "platform/db/Connection.h"
+#include "platform/db/OpenFailure.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -32,8 +33,8 @@ int fail(const QString& text)
 int init(const QString& dir)
 {
     const QString file = QDir(dir).filePath(QStringLiteral("Contract.mdb"));
-    if (QFileInfo::exists(file)) return fail(QStringLiteral("%1 already exists").arg(file));
-    if (!QDir().mkpath(dir)) return fail(QStringLiteral("cannot create folder %1").arg(dir));
+    if (QFileInfo::exists(file)) return fail(QStringLiteral("文件“%1”已存在").arg(file));
+    if (!QDir().mkpath(dir)) return fail(QStringLiteral("无法创建文件夹“%1”").arg(dir));
     auto c = Connection::open(file, Schema::databasePassword(), Connection::OpenMode::Create);
     Schema::create(*c);
     std::printf("created %s\n", file.toUtf8().constData());
@@ -42,14 +43,24 @@ int init(const QString& dir)
 
 int check(const QString& file)
 {
-    auto c = Connection::open(file, Schema::databasePassword());
+    std::unique_ptr<Connection> c;
+    try {
+        c = Connection::open(file, Schema::databasePassword());
+    } catch (const DbError& e) {
+        return fail(DiagnoseOpenFailure(file, e).text);
+    }
+    const OpenDiagnosis d = DiagnoseOpenedFile(
+        file, c->scalar(QStringLiteral("select count(*) from sqlite_master where type='table' and name='Contract'")).toInt() > 0,
+        c->scalar(QStringLiteral("PRAGMA page_size")).toInt());
+    if (!d.text.isEmpty()) return fail(d.text);
     const QString integrity = c->scalar(QStringLiteral("PRAGMA integrity_check")).toString();
     if (integrity != QLatin1String("ok")) {
         const QStringList lines = integrity.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        return fail(QStringLiteral("damaged database (%1 problems), first: %2").arg(lines.size()).arg(lines.value(1, lines.value(0))));
+        return fail(QStringLiteral("数据库文件“%1”已损坏：完整性检查发现 %2 处问题，第一处：%3")
+                        .arg(file).arg(lines.size()).arg(lines.value(1, lines.value(0))));
     }
     const QStringList missing = Schema::missingParts(*c);
-    if (!missing.isEmpty()) return fail(QStringLiteral("missing: %1").arg(missing.join(QStringLiteral(", "))));
+    if (!missing.isEmpty()) return fail(QStringLiteral("数据库缺少以下表或字段：%1").arg(missing.join(QStringLiteral("，"))));
     std::printf("ok\n");
     return 0;
 }
@@ -57,7 +68,7 @@ int check(const QString& file)
 int backup(const QString& file, const QString& dir)
 {
     auto c = Connection::open(file, Schema::databasePassword());
-    if (!QDir().mkpath(dir)) return fail(QStringLiteral("cannot create folder %1").arg(dir));
+    if (!QDir().mkpath(dir)) return fail(QStringLiteral("无法创建文件夹“%1”").arg(dir));
     const QString target =
         QDir(dir).filePath(QStringLiteral("dp%1.back").arg(Clock::today().toString(QStringLiteral("yyyyMMdd"))));
     c->backupTo(target);
@@ -69,13 +80,13 @@ int demo(const QString& file, const QString& count)
 {
     bool ok = false;
     const int n = count.toInt(&ok);
-    if (!ok || n < 0) return fail(QStringLiteral("not a number of contracts: %1").arg(count));
+    if (!ok || n < 0) return fail(QStringLiteral("合同数量必须是非负整数：%1").arg(count));
     std::unique_ptr<Connection> c;
     if (QFileInfo::exists(file)) {
         c = Connection::open(file, Schema::databasePassword());
     } else {
         const QString dir = QFileInfo(file).absolutePath();
-        if (!QDir().mkpath(dir)) return fail(QStringLiteral("cannot create folder %1").arg(dir));
+        if (!QDir().mkpath(dir)) return fail(QStringLiteral("无法创建文件夹“%1”").arg(dir));
         c = Connection::open(file, Schema::databasePassword(), Connection::OpenMode::Create);
         Schema::create(*c);
     }

@@ -8,17 +8,20 @@
 #include "platform/Desktop.h"
 #include "platform/Messages.h"
 #include "platform/ProgramFolder.h"
+#include "platform/db/OpenFailure.h"
 
 #include <QComboBox>
 #include <QFile>
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryFile>
 #include <QTreeWidget>
 
 TdmData* dmData = nullptr;
 
 namespace {
 const QString kFailed = QStringLiteral("操作失败，请检查数据连接... ");
+const QString kUnchanged = QStringLiteral("\n文件未做任何改动，请选择数据库所在的文件夹。");
 
 // "1" + tail, plus one, without its first character: keeps the width and
 // leading zeros; 999 rolls over to 000.
@@ -89,27 +92,51 @@ Connection& TdmData::ADOcnn()
 
 QString TdmData::databaseFile() const { return cnn_ ? cnn_->path() : QString(); }
 
-bool TdmData::tryConnect(const QString& file, bool createWhenMissing)
+bool TdmData::createDatabase(const QString& file)
 {
+    // Built under a name of its own and moved into place only when complete,
+    // never over a file that appeared meanwhile: a failure leaves nothing
+    // behind but what this start made.
+    if (!QDir().mkpath(QFileInfo(file).absolutePath())) return false;
+    QTemporaryFile fresh(file + QStringLiteral(".new-XXXXXX"));
+    if (!fresh.open()) return false;
+    fresh.close();
     try {
-        std::unique_ptr<Connection> c;
-        if (createWhenMissing && !QFileInfo::exists(file)) {
-            // The very first start: a new database with its seed rows.
-            QDir().mkpath(QFileInfo(file).absolutePath());
-            c = Connection::open(file, Schema::databasePassword(), Connection::OpenMode::Create);
-            Schema::create(*c);
-        } else {
-            c = Connection::open(file, Schema::databasePassword());
-            if (c->scalar(QStringLiteral("select count(*) from sqlite_master where type='table' and name='Contract'"))
-                    .toInt() == 0)
-                return false;  // a keyed database, but not ours
-        }
-        cnn_ = std::move(c);
-        return true;
+        auto c = Connection::open(fresh.fileName(), Schema::databasePassword(), Connection::OpenMode::Create);
+        Schema::create(*c);
     } catch (const DbError&) {
-        if (createWhenMissing) QFile::remove(file);
         return false;
     }
+    if (!QFile::rename(fresh.fileName(), file)) return false;
+    fresh.setAutoRemove(false);
+    return true;
+}
+
+bool TdmData::tryConnect(const QString& file, bool createWhenMissing)
+{
+    if (createWhenMissing && !QFileInfo::exists(file) && !createDatabase(file)) {
+        ShowMess(QStringLiteral("无法创建数据库文件“%1”：文件夹不可写，或磁盘已满。").arg(file), MessWarning);
+        return false;
+    }
+    if (!QFileInfo::exists(file)) return false;  // a folder that does not hold the file: just ask
+    std::unique_ptr<Connection> c;
+    try {
+        c = Connection::open(file, Schema::databasePassword());
+    } catch (const DbError& e) {
+        ShowMess(DiagnoseOpenFailure(file, e).text + kUnchanged, MessWarning);
+        return false;
+    }
+    const OpenDiagnosis d = DiagnoseOpenedFile(
+        file,
+        c->scalar(QStringLiteral("select count(*) from sqlite_master where type='table' and name='Contract'")).toInt() > 0,
+        c->scalar(QStringLiteral("PRAGMA page_size")).toInt());
+    if (!d.text.isEmpty()) {
+        c.reset();
+        ShowMess(d.text + kUnchanged, MessWarning);
+        return false;
+    }
+    cnn_ = std::move(c);
+    return true;
 }
 
 bool TdmData::ConnectDatabase()
@@ -414,7 +441,14 @@ void TdmData::ApplyCustomCaptions(ColumnTitles& grid)
 
 void TdmData::BackupOnExit()
 {
-    const QString dir = QueryString(QStringLiteral("select f_BakPath from sysInfo")).trimmed();
+    QString dir;
+    try {
+        dir = ADOcnn().scalar(QStringLiteral("select f_BakPath from sysInfo")).toString().trimmed();
+    } catch (const DbError& e) {
+        // Without the stored folder there is nothing sensible to ask about.
+        ShowMess(QStringLiteral("数据备份失败！") + QLatin1Char('\n') + e.message(), MessError);
+        return;
+    }
     if (dir.isEmpty() || !QFileInfo(dir).isDir()) {
         if (ShowMess(QStringLiteral("当前目录") + dir + QStringLiteral(" 不存在，是否创建！"), MessQuestion) == 2) return;
         if (dir.isEmpty() || !QDir().mkpath(dir)) {
@@ -427,7 +461,7 @@ void TdmData::BackupOnExit()
     if (QFileInfo::exists(target)) return;  // one backup a day; the first one stays
     try {
         ADOcnn().backupTo(target);
-    } catch (const DbError&) {
-        ShowMess(QStringLiteral("数据备份失败！"), MessError);
+    } catch (const DbError& e) {
+        ShowMess(QStringLiteral("数据备份失败！") + QLatin1Char('\n') + e.message(), MessError);
     }
 }

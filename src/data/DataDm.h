@@ -95,7 +95,10 @@ public:
     static QString placeholders(int n);
 
 private:
+    // Opens file; an existing file that does not open is reported and left
+    // exactly as it was. Only a missing default database is created.
     bool tryConnect(const QString& file, bool createWhenMissing);
+    static bool createDatabase(const QString& file);
 
     std::unique_ptr<Connection> cnn_;
     IniSettings settings_;

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
 
 // The connect-and-prompt loop of start-up, on folders of its own.
 class Connect : public KorvanTest {
@@ -82,10 +83,121 @@ TEST_F(Connect, NotADatabaseOrWrongKeyAsksAgainAndCancelEnds)
 
     writeDs(bad + QLatin1Char('/'));
     desktop.answers = {QDir(other).filePath(QStringLiteral("Contract.mdb")), QString()};
+    messages.expect(QStringLiteral("不是数据库文件"), 1).expect(QStringLiteral("密码不正确"), 1);
     TdmData dm;
     EXPECT_FALSE(dm.ConnectDatabase());
     EXPECT_FALSE(dm.ConnectOk);
     EXPECT_EQ(desktop.dialogTitles.size(), 2);
+}
+
+// An existing default database that does not open is named with its reason,
+// never changed, and the folder prompt follows.
+struct StartupCase {
+    const char* name;
+    std::function<void(const QString& file, const QString& tmpl)> make;  // writes the file from the template
+    const char* reason;                               // a fragment of the message
+    bool lockIt = false;                              // a second instance holds it beyond the wait
+};
+
+class StartupOnExistingFile : public Connect, public ::testing::WithParamInterface<StartupCase> {};
+
+namespace {
+void writeBytes(const QString& file, const QByteArray& bytes)
+{
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+QByteArray noise(int n)
+{
+    QByteArray b(n, 0);
+    quint32 x = 2463534242u;
+    for (char& c : b) {
+        x ^= x << 13; x ^= x >> 17; x ^= x << 5;
+        c = char(x);
+    }
+    return b;
+}
+void copyTemplateTruncated(const QString& file, const QString& tmpl)
+{
+    QFile::copy(tmpl, file);
+    QFile f(file);
+    f.open(QIODevice::ReadWrite);
+    f.resize(f.size() - 300);
+}
+const StartupCase kStartupCases[] = {
+    {"RandomBytes", [](const QString& f, const QString&) { writeBytes(f, noise(8192)); }, "密码不正确，或不是本软件的数据库"},
+    {"TextFile", [](const QString& f, const QString&) { writeBytes(f, QByteArray(4096, 'j')); }, "不是数据库文件"},
+    {"EmptyFile", [](const QString& f, const QString&) { writeBytes(f, {}); }, "空文件"},
+    {"AnotherPassword",
+     [](const QString& f, const QString&) {
+         Connection::open(f, QStringLiteral("another"), Connection::OpenMode::Create)
+             ->exec(QStringLiteral("create table Contract(F_ID integer)"));
+     },
+     "密码不正确"},
+    {"KeyedButNotOurs",
+     [](const QString& f, const QString&) {
+         Connection::open(f, Schema::databasePassword(), Connection::OpenMode::Create)
+             ->exec(QStringLiteral("create table Other(F_ID integer)"));
+     },
+     "不是本软件的合同数据库"},
+    {"Truncated", copyTemplateTruncated, "已损坏"},
+    {"LockedByAnotherInstance", [](const QString& f, const QString& tmpl) { QFile::copy(tmpl, f); }, "正被其他程序锁定",
+     true},
+};
+}
+
+TEST_P(StartupOnExistingFile, SaysWhyAndLeavesItByteIdentical)
+{
+    const StartupCase& c = GetParam();
+    const QString fresh = QDir(home()).filePath(QStringLiteral("case"));
+    QDir().mkpath(QDir(fresh).filePath(QStringLiteral("data")));
+    ProgramFolder::set(fresh);
+    const QString file = QDir(fresh).filePath(QStringLiteral("data/Contract.mdb"));
+    c.make(file, templateFile());
+    QFile in(file);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray before = in.readAll();
+    in.close();
+
+    std::unique_ptr<Connection> holder;
+    const int wait = Connection::lockWaitMs();
+    if (c.lockIt) {
+        Connection::setLockWaitMs(150);
+        holder = Connection::open(file, Schema::databasePassword());
+        holder->exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    }
+    messages.expect(QString::fromUtf8(c.reason), 1);
+    desktop.answers = {QString()};  // the folder prompt follows, and is cancelled
+    TdmData dm;
+    EXPECT_FALSE(dm.ConnectDatabase());
+    Connection::setLockWaitMs(wait);
+    holder.reset();
+
+    EXPECT_EQ(desktop.dialogTitles, QStringList{QStringLiteral("连接网络数据库")});
+    EXPECT_EQ(messages.kinds(), QList<int>{2});
+    EXPECT_TRUE(messages.shown().value(0).contains(QStringLiteral("文件未做任何改动")));
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    EXPECT_EQ(in.readAll(), before);
+    EXPECT_EQ(QDir(QDir(fresh).filePath(QStringLiteral("data"))).entryList(QDir::Files),
+              QStringList{QStringLiteral("Contract.mdb")});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StartupOnExistingFile, ::testing::ValuesIn(kStartupCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Connect, UnwritableDefaultFolderLeavesNothingAndSaysSo)
+{
+    const QString fresh = QDir(home()).filePath(QStringLiteral("ro"));
+    QDir().mkpath(QDir(fresh).filePath(QStringLiteral("data")));
+    QFile::setPermissions(QDir(fresh).filePath(QStringLiteral("data")), QFile::ReadOwner | QFile::ExeOwner);
+    ProgramFolder::set(fresh);
+    if (QFileInfo(QDir(fresh).filePath(QStringLiteral("data"))).isWritable()) GTEST_SKIP() << "running as root";
+    messages.expect(QStringLiteral("无法创建数据库文件"), 1);
+    desktop.answers = {QString()};
+    TdmData dm;
+    EXPECT_FALSE(dm.ConnectDatabase());
+    EXPECT_TRUE(QDir(QDir(fresh).filePath(QStringLiteral("data"))).entryList(QDir::Files).isEmpty());
 }
 
 TEST(BackupDecision, ByModeAndDay)
@@ -119,6 +231,46 @@ TEST_F(Backup, CopiesOncePerDayIntoAKeyedFile)
     EXPECT_EQ(QFileInfo(target).size(), firstSize);
     EXPECT_THROW(Connection::open(target, QStringLiteral("wrong")), DbError);
     EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral(".part")));
+}
+
+TEST_F(Backup, LockTakenMidCopyEndsWithinTheWaitAndLeavesNoFile)
+{
+    // Enough rows for the copy to take several steps.
+    db().exec(QStringLiteral("BEGIN"));
+    for (int i = 0; i < 3000; ++i)
+        db().exec(QStringLiteral("insert into Contract(F_cltID,F_name,F_memo1) values(?,?,?)"),
+                  {i + 1, QStringLiteral("合同%1").arg(i), QString(200, QLatin1Char('m'))});
+    db().exec(QStringLiteral("COMMIT"));
+    const QString dir = QDir(home()).filePath(QStringLiteral("bak"));
+    QDir().mkpath(dir);
+    const QString target = QDir(dir).filePath(QStringLiteral("dp20260309.back"));
+
+    const int wait = Connection::lockWaitMs();
+    Connection::setLockWaitMs(200);
+    auto other = secondConnection();
+    bool locked = false;
+    EXPECT_THROW(db().backupTo(target,
+                               [&](int done, int total) {
+                                   if (!locked && done < total) {
+                                       other->exec(QStringLiteral("BEGIN EXCLUSIVE"));
+                                       locked = true;
+                                   }
+                               }),
+                 DbError);
+    Connection::setLockWaitMs(wait);
+    other->exec(QStringLiteral("ROLLBACK"));
+    EXPECT_TRUE(locked);
+    EXPECT_TRUE(QDir(dir).entryList(QDir::Files).isEmpty());
+
+    // The close-time backup reports it and the program goes on.
+    db().exec(QStringLiteral("update SysInfo set F_BakPath = ?"), {dir});
+    Connection::setLockWaitMs(100);
+    other->exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    messages.expect(QStringLiteral("数据备份失败"), 1);
+    dmData->BackupOnExit();
+    Connection::setLockWaitMs(wait);
+    other->exec(QStringLiteral("ROLLBACK"));
+    EXPECT_TRUE(QDir(dir).entryList(QDir::Files).isEmpty());
 }
 
 TEST_F(Backup, FolderThatCannotBeCreatedOrDeclined)

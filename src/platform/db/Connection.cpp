@@ -4,15 +4,17 @@
 #include "platform/db/SqlFunctions.h"
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QThread>
+#include <atomic>
 #include <sqlcipher/sqlite3.h>
 
 namespace {
-constexpr int kBusyTimeoutMs = 5000;
+std::atomic<int> lockWait{5000};
 
 FieldKind kindOfDeclared(const char* decl)
 {
@@ -29,12 +31,23 @@ FieldKind kindOfDeclared(const char* decl)
     return FieldKind::Unknown;
 }
 
+constexpr int kWaitStepMs = 20;
+
 int busyWait(void*, int attempts)
 {
-    // Waits up to kBusyTimeoutMs for another instance's lock, in short steps.
-    if (attempts * 20 >= kBusyTimeoutMs) return 0;
-    QThread::msleep(20);
+    // Waits up to lockWaitMs() for another instance's lock, in short steps.
+    if (attempts * kWaitStepMs >= lockWait.load()) return 0;
+    QThread::msleep(kWaitStepMs);
     return 1;
+}
+
+// A name next to target that no file has yet, for a copy in the making.
+QString freshPartialName(const QString& target)
+{
+    for (int i = 0;; ++i) {
+        const QString name = target + QStringLiteral(".part%1").arg(i ? QString::number(i) : QString());
+        if (!QFileInfo::exists(name)) return name;
+    }
 }
 }
 
@@ -319,26 +332,48 @@ qint64 Connection::lastInsertId() const { return sqlite3_last_insert_rowid(db_);
 int Connection::changes() const { return sqlite3_changes(db_); }
 bool Connection::inTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
 
-void Connection::backupTo(const QString& target) const
+int Connection::lockWaitMs() { return lockWait.load(); }
+void Connection::setLockWaitMs(int ms) { lockWait.store(ms < 0 ? 0 : ms); }
+
+void Connection::backupTo(const QString& target, const std::function<void(int, int)>& progress) const
 {
     if (QFileInfo::exists(target))
         throw DbError(SQLITE_CANTOPEN, QStringLiteral("备份文件已存在：%1").arg(target));
-    const QString partial = target + QStringLiteral(".part");
-    QFile::remove(partial);
-    sqlite3* dest = openKeyedHandle(partial, password_, true);
+    const QString partial = freshPartialName(target);
+    sqlite3* dest = nullptr;
+    try {
+        dest = openKeyedHandle(partial, password_, true);
+    } catch (const DbError&) {
+        QFile::remove(partial);
+        throw;
+    }
     sqlite3_backup* b = sqlite3_backup_init(dest, "main", db_, "main");
     int rc = b ? SQLITE_OK : sqlite3_errcode(dest);
     if (b) {
+        QElapsedTimer waiting;  // runs only while another instance holds the file
         do {
             rc = sqlite3_backup_step(b, 256);
-            if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) QThread::msleep(20);
+            if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+                if (!waiting.isValid()) waiting.start();
+                if (waiting.elapsed() >= lockWait.load()) break;
+                QThread::msleep(kWaitStepMs);
+            } else {
+                waiting.invalidate();
+                if (progress && (rc == SQLITE_OK || rc == SQLITE_DONE)) {
+                    const int total = sqlite3_backup_pagecount(b);
+                    progress(total - sqlite3_backup_remaining(b), total);
+                }
+            }
         } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
         sqlite3_backup_finish(b);
     }
     const QString engine = QString::fromUtf8(sqlite3_errmsg(dest));
     sqlite3_close(dest);
     if (rc != SQLITE_DONE || !QFile::rename(partial, target)) {
-        QFile::remove(partial);
+        QFile::remove(partial);  // only the copy this call made
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+            throw DbError(rc, QStringLiteral("备份失败：数据库正被其他程序锁定，等待 %1 秒后仍未释放。")
+                                  .arg(lockWait.load() / 1000.0, 0, 'f', 1));
         throw DbError(rc == SQLITE_DONE ? SQLITE_CANTOPEN : rc, friendlyDbMessage(rc, engine));
     }
 }

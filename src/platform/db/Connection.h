@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
 
 struct sqlite3;
@@ -66,9 +67,18 @@ public:
     // How long a statement waits for another program instance's lock.
     void setBusyTimeout(int ms);
 
+    // The one bound on every wait for another program instance's lock (busy
+    // statements, backup steps), in milliseconds; 5000 unless set.
+    static int lockWaitMs();
+    static void setLockWaitMs(int ms);
+
     // Copies the whole database into a new keyed file at target, consistently
-    // even while other instances write. The file appears only when complete.
-    void backupTo(const QString& target) const;
+    // even while other instances write. The file appears only when complete;
+    // a lock held by another instance longer than lockWaitMs() ends it with a
+    // DbError and nothing under the target name. progress, when given, hears
+    // (pages copied, pages in all) after each step.
+    void backupTo(const QString& target,
+                  const std::function<void(int, int)>& progress = {}) const;
 
     // Scoped transaction: rolls back unless commit() was called. Immediate takes
     // the write lock at once, for read-max-then-insert sequences.
