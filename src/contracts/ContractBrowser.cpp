@@ -139,7 +139,8 @@ void ContractBrowser::connectHandlers()
     connect(ui->cbbListType, &QComboBox::currentIndexChanged, this, [this] { onListTypeChanged(); });
     connect(ui->btnRefreshList, &QPushButton::clicked, this, [this] { onListTypeChanged(); });
     connect(ui->ComboBox1, &QComboBox::currentIndexChanged, this, [this] { onSearchFieldChanged(); });
-    connect(ui->Edit1, &QLineEdit::textChanged, this, [this] { if (!suspendSearch_) RefreshContracts(); });
+    connect(ui->Edit1, &QLineEdit::textChanged, this, [this] { RefreshContracts(); });
+    connect(ui->SpeedButton1, &QToolButton::clicked, this, &ContractBrowser::navigationToggleRequested);
     connect(ui->BitBtn1, &QPushButton::clicked, this, [this] { RefreshContracts(); });
     connect(ui->CheckBox1, &QCheckBox::clicked, this, [this] { RefreshContracts(); });
     for (QRadioButton* rb : {ui->rbAll, ui->rbReceive, ui->rbPay})
@@ -229,6 +230,12 @@ void ContractBrowser::RefreshContracts()
     openMain(BuildContractQuery(currentFilter()));
 }
 
+void ContractBrowser::ReopenContracts()
+{
+    if (qryMain_.sql().isEmpty()) RefreshContracts();
+    else openMain({qryMain_.sql(), qryMain_.params()});
+}
+
 void ContractBrowser::openMain(const SqlWithParams& q)
 {
     const int keepCltId = currentCltId();
@@ -293,7 +300,6 @@ void ContractBrowser::OpenDetail(bool all)
         Dataset& ds = qryDetail_[n - 1];
         dmData->OpenQuery(QStringLiteral("select * from %1 where F_cltID = ?").arg(QLatin1String(kDetailTables[n - 1])), ds,
                           {cltId});
-        detailOpen_[n - 1] = true;
         if (DataGrid* g = detailGrid(n)) g->refresh();
     }
 }

@@ -21,6 +21,9 @@ public:
     void firstShow();
 
     void RefreshContracts();
+    // Reopens the list with the statement it shows now (simple filters or an
+    // advanced query alike), as after a save in an editor.
+    void ReopenContracts();
     void OpenDetail(bool all);
     void FillProjectList(const QString& sql, int type, const QVariantList& params = {});
     void LoadTree();                      // reloads the contract-type tree (root selected)
@@ -48,6 +51,9 @@ signals:
     // The advanced-query toggle was pressed: the owner opens the query dialog
     // and answers with showQueryResult().
     void advancedQueryRequested();
+    // The small button at the left end of the search bar: show or hide the
+    // navigation panel, as "导航树" does.
+    void navigationToggleRequested();
 
 private:
     void setupGrids();
@@ -66,8 +72,6 @@ private:
     Ui::ContractBrowser* ui;
     Dataset qryMain_;
     std::array<Dataset, 6> qryDetail_;
-    std::array<bool, 6> detailOpen_{};
     int curDetailTab_ = 0;
     bool suspendProjectClick_ = false;
-    bool suspendSearch_ = false;
 };

@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
+#include <QLabel>
 #include <QStyle>
 
 MainCommandHandlers::MainCommandHandlers(TFrmMain* frm, ContractBrowser* browser)
@@ -31,7 +32,12 @@ void MainCommandHandlers::install()
 {
     TFrmMain* f = frm_;
     ContractBrowser* b = browser_;
-    auto refresh = [b] { b->RefreshContracts(); };
+    // After a save the list keeps its statement (an advanced query stays) and
+    // the status bar tells how many contracts it now holds.
+    auto refresh = [f, b] {
+        b->ReopenContracts();
+        f->statusPanel(2)->setText(QStringLiteral("合同总数：%1").arg(b->QryMain().rowCount()));
+    };
     f->setCommandHandler(104, [f] { ShowCodeLists(f); });
     f->setCommandHandler(105, [this] { MaintainContractTypes(); });
     f->setCommandHandler(106, [f] { MaintainCategories(3, f); });

@@ -473,6 +473,8 @@ void TFrmMain::buildContractArea()
     browser_->setObjectName(QStringLiteral("ContractBrowser"));
     ui->mainLayout->addWidget(browser_);
     setNavigationPanel(browser_->findChild<QWidget*>(QStringLiteral("leftPanel")));
+    connect(browser_, &ContractBrowser::navigationToggleRequested, this,
+            [this] { findChild<QAction*>(QStringLiteral("miNavTree"))->trigger(); });
     QAbstractItemView* grid = browser_->mainGrid()->view();
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grid, &QWidget::customContextMenuRequested, this,

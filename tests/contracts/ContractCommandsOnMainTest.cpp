@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -162,4 +163,42 @@ TEST_F(MainWindowCommands, AdvancedQueryShowsItsListUntilTheNextRefresh)
     toggle->click();
     EXPECT_FALSE(toggle->isChecked());
     EXPECT_EQ(b().QryMain().rowCount(), 3);
+}
+
+TEST_F(MainWindowCommands, SavingFromAnAdvancedQueryListKeepsThatList)
+{
+    auto* toggle = b().findChild<QToolButton*>(QStringLiteral("SpeedButton2"));
+    modals.expect(QStringLiteral("TDLGcontractCX"), [](QDialog* d) {
+        d->findChild<QLineEdit*>(QStringLiteral("edtName"))->setText(QStringLiteral("合同2"));
+        d->findChild<QPushButton*>(QStringLiteral("btnQuery"))->click();
+        return d->result();
+    });
+    toggle->click();
+    ASSERT_EQ(b().QryMain().rowCount(), 1);
+
+    modals.expect(QStringLiteral("TfrmContractEdit"), [](QDialog* d) {
+        d->findChild<QLineEdit*>(QStringLiteral("edtName"))->setText(QStringLiteral("合同2改"));
+        d->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+        return d->result();
+    });
+    frm->runCommand(202);
+    // The query's own statement runs again (the simple filters would list all three).
+    EXPECT_TRUE(toggle->isChecked());
+    ASSERT_EQ(b().QryMain().rowCount(), 1);
+    EXPECT_EQ(b().QryMain().text(0, b().QryMain().fieldIndex(QStringLiteral("F_name"))), QStringLiteral("合同2改"));
+    EXPECT_EQ(frm->statusPanel(2)->text(), QStringLiteral("合同总数：1"));
+}
+
+TEST_F(MainWindowCommands, SearchBarButtonShowsAndHidesTheNavigationPanel)
+{
+    auto* button = b().findChild<QToolButton*>(QStringLiteral("SpeedButton1"));
+    QWidget* panel = b().findChild<QWidget*>(QStringLiteral("leftPanel"));
+    QAction* nav = frm->findChild<QAction*>(QStringLiteral("miNavTree"));
+    ASSERT_TRUE(panel->isVisible());
+    button->click();
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_FALSE(nav->isChecked());
+    button->click();
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_TRUE(nav->isChecked());
 }
