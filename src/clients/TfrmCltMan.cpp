@@ -119,6 +119,7 @@ void TfrmCltMan::setupGrid()
         col("F_Enrol", "法    人", 70), col("F_Mem", "备    注", 200),
     });
     ui->DBGridEh1->setDataset(&QryMain);
+    ui->DBGridEh1->setFooterVisible(1);
     ui->DBGridEh1->setRowColor([this](int row, QColor& text, QColor& background) {
         const int flag = QryMain.fieldIndex(QStringLiteral("F_useFlag"));
         if (flag < 0 || QryMain.integer(row, flag) == 0) return false;

@@ -99,6 +99,7 @@ void ContractBrowser::setupGrids()
         if (c.fieldName == QLatin1String("F_totalPrice")) c.displayFormat = AppState().MoneyFormat;
     g->setColumns(cols);
     g->setMultiSelect(true);
+    g->setFooterVisible(1);
     g->setEmptyDateFields({QStringLiteral("F_beginDate"), QStringLiteral("F_endDate"), QStringLiteral("F_editDate"),
                            QStringLiteral("F_RQ1"), QStringLiteral("F_RQ2"), QStringLiteral("F_RQ3")});
     g->setRowColor([this](int row, QColor& text, QColor& background) {

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -14,6 +15,29 @@ namespace {
 enum Mark { MarkNone = 0, MarkAsc = 1, MarkDesc = 2 };
 
 bool isMemoField(const QString& fieldName) { return fieldName.toLower().contains(QLatin1String("mem")); }
+
+// Shown instead of a number, date or code too wide for its cell: a cut value
+// could be mistaken for another one.
+const QString kTooWide = QStringLiteral("###");
+constexpr int kCellPadding = 8;  // the view's text margins on both sides
+
+// Cells of whole-value columns show their text complete or "###", never cut.
+class WholeValueDelegate : public QStyledItemDelegate {
+public:
+    WholeValueDelegate(const DataGrid* grid, QObject* parent) : QStyledItemDelegate(parent), grid_(grid) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (!grid_->isWholeValueColumn(index.column())) return;
+        if (option->fontMetrics.horizontalAdvance(option->text) > option->rect.width() - kCellPadding)
+            option->text = kTooWide;
+    }
+
+private:
+    const DataGrid* grid_;
+};
 
 // The list's table view: Home and End go to the first and last row (not column),
 // Enter activates the current row.
@@ -115,8 +139,11 @@ protected:
             const int a = grid_->footerAlignment(c);
             p.setPen(palette().color(QPalette::ButtonText));
             const QRect inner = cell.adjusted(3, 0, -4, 0);
+            const bool fits = fontMetrics().horizontalAdvance(text) <= inner.width();
             p.drawText(inner, by[a] | Qt::AlignVCenter,
-                       fontMetrics().elidedText(text, Qt::ElideRight, inner.width()));
+                       fits ? text
+                            : grid_->isWholeValueColumn(c) ? kTooWide
+                                                            : fontMetrics().elidedText(text, Qt::ElideRight, inner.width()));
         }
         p.setPen(line);
         p.drawLine(origin, 0, right, 0);
@@ -143,6 +170,8 @@ struct DataGrid::Private {
     bool syncing = false;  // header changes made by the grid itself
     bool quiet = false;    // current-row moves made while rebuilding
     int lastRow = -1;
+    bool layoutStored = false;   // widths came from a stored layout: kept as they are
+    QVector<bool> userSized;     // columns the user has dragged to a width of their own
 };
 
 DataGrid::DataGrid(QWidget* parent) : QWidget(parent), d(new Private)
@@ -153,6 +182,7 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent), d(new Private)
     d->header = new SortHeader(&d->marks);
     d->view->setHorizontalHeader(d->header);
     d->view->setModel(d->model);
+    d->view->setItemDelegate(new WholeValueDelegate(this, d->view));
     d->view->setSelectionBehavior(QAbstractItemView::SelectRows);
     d->view->setSelectionMode(QAbstractItemView::SingleSelection);
     d->view->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -200,7 +230,10 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent), d(new Private)
     });
     connect(d->hbar, &QScrollBar::valueChanged, inner, &QScrollBar::setValue);
     connect(d->header, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
-        if (!d->syncing && size > 0 && logical < d->columns.size()) d->columns[logical].width = size;
+        if (!d->syncing && size > 0 && logical < d->columns.size()) {
+            d->columns[logical].width = size;
+            if (logical < d->userSized.size()) d->userSized[logical] = true;
+        }
         d->footer->update();
     });
     connect(d->header, &QHeaderView::geometriesChanged, d->footer, qOverload<>(&QWidget::update));
@@ -257,6 +290,8 @@ DataGrid::~DataGrid()
 void DataGrid::setColumns(const QVector<GridColumn>& columns)
 {
     d->columns = columns;
+    d->layoutStored = false;
+    d->userSized.fill(false, columns.size());
     d->autoColumns = columns.isEmpty();
     d->marks.fill(MarkNone, columns.size());
     columnsChanged();
@@ -273,6 +308,7 @@ void DataGrid::columnsChanged()
     d->model->setColumns(d->autoColumns ? QVector<GridColumn>() : d->columns);
     if (d->autoColumns) d->columns = d->model->columns();
     d->marks.resize(d->columns.size());
+    d->userSized.resize(d->columns.size());
     d->syncing = true;
     for (int c = 0; c < d->columns.size(); ++c) {
         d->header->resizeSection(c, d->columns[c].width > 0 ? d->columns[c].width : 80);
@@ -348,8 +384,57 @@ void DataGrid::refresh()
     if (row >= 0) d->view->setCurrentIndex(d->model->index(row, 0));
     d->quiet = false;
     d->lastRow = row;
+    if (!d->layoutStored) fitWholeValueColumns();
     d->footer->update();
     emit currentRowChanged(row);
+}
+
+void DataGrid::markLayoutStored() { d->layoutStored = true; }
+
+bool DataGrid::isWholeValueColumn(int col) const
+{
+    if (col < 0 || col >= d->columns.size()) return false;
+    const QString name = d->columns[col].fieldName.toLower();
+    for (const char* part : {"code", "phone", "fax"})
+        if (name.contains(QLatin1String(part))) return true;
+    const int field = d->ds ? d->ds->fieldIndex(d->columns[col].fieldName) : -1;
+    if (field < 0) return false;
+    const FieldInfo& f = d->ds->field(field);
+    return f.isNumeric() || f.isDate();
+}
+
+int DataGrid::contentWidth(int col) const
+{
+    // A sample of the rows is enough to start from: a wider value met later
+    // shows as "###", never as a smaller number.
+    constexpr int kSample = 500;
+    const QFontMetrics fm = d->view->fontMetrics();
+    int widest = fm.horizontalAdvance(footerText(col));
+    const int rows = d->ds ? qMin(d->ds->rowCount(), kSample) : 0;
+    int longest = -1, longestLength = -1;
+    for (int r = 0; r < rows; ++r) {
+        const int length = d->model->displayText(r, col).size();
+        if (length > longestLength) {
+            longestLength = length;
+            longest = r;
+        }
+    }
+    if (longest >= 0) widest = qMax(widest, fm.horizontalAdvance(d->model->displayText(longest, col)));
+    return widest + kCellPadding + 4;
+}
+
+void DataGrid::fitWholeValueColumns()
+{
+    d->syncing = true;
+    for (int c = 0; c < d->columns.size(); ++c) {
+        if (!d->columns[c].visible || d->userSized.value(c) || !isWholeValueColumn(c)) continue;
+        const int needed = contentWidth(c);
+        if (needed > d->header->sectionSize(c)) {
+            d->header->resizeSection(c, needed);
+            d->columns[c].width = needed;
+        }
+    }
+    d->syncing = false;
 }
 
 void DataGrid::refreshRow(int row) { d->model->rowChanged(row); }

@@ -79,6 +79,12 @@ public:
     int footerAlignment(int col) const;
     // -1 (default): the footer row shows when a visible column has a footer; 0 never; 1 always.
     void setFooterVisible(int mode);
+    // Numbers, dates, codes, phone and fax numbers: shown whole or as "###",
+    // never cut short. Until a stored layout is applied (markLayoutStored) such
+    // columns widen to their content when the list is refreshed, unless the
+    // user has dragged them.
+    bool isWholeValueColumn(int col) const;
+    void markLayoutStored();
 
     // --- sorting ---
     // Applies "f_date ASC,f_code DESC," to the dataset and marks the titles.
@@ -104,6 +110,8 @@ signals:
 
 private:
     void updateFooterVisibility();
+    void fitWholeValueColumns();
+    int contentWidth(int col) const;
     struct Private;
     Private* d;
 };

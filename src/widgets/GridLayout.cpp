@@ -134,6 +134,7 @@ bool LoadGridLayout(DataGrid* grid, const QString& name)
         columns.append(col);
     }
     grid->setColumns(columns);
+    grid->markLayoutStored();
     return true;
 }
 

@@ -270,3 +270,30 @@ TEST_F(DataGridTest, DraggedColumnsAndWidthsAreKeptInTheColumnList)
     EXPECT_EQ(grid.columns()[0].width, 177);
     EXPECT_EQ(grid.columnWidth(0), 177);
 }
+
+TEST_F(DataGridTest, CodesAndAmountsStartWideEnoughUntilALayoutIsStoredOrTheUserNarrowsThem)
+{
+    addContracts({{QStringLiteral("HT-20190105-001"), QStringLiteral("一个很长很长很长很长的合同名称"), {}, 1369612.5, false, {}},
+                  {QStringLiteral("HT-20190105-002"), QStringLiteral("乙"), {}, 88.0, false, {}}});
+    QVector<GridColumn> cols{col("F_code", "合同编号"), col("F_name", "合同名称"),
+                             col("F_totalPrice", "合同金额", QStringLiteral(",0.00"), 2)};
+    for (GridColumn& c : cols) c.width = 40;
+    grid.setColumns(cols);
+    grid.setDataset(&ds);
+    const QFontMetrics fm = grid.view()->fontMetrics();
+    EXPECT_TRUE(grid.isWholeValueColumn(0));
+    EXPECT_FALSE(grid.isWholeValueColumn(1));
+    EXPECT_TRUE(grid.isWholeValueColumn(2));
+    EXPECT_GT(grid.columnWidth(0), fm.horizontalAdvance(QStringLiteral("HT-20190105-001")));
+    EXPECT_EQ(grid.columnWidth(1), 40) << "names may be cut short";
+    EXPECT_GT(grid.columnWidth(2), fm.horizontalAdvance(grid.footerText(2)));  // the total, 1,369,700.50
+
+    grid.view()->horizontalHeader()->resizeSection(2, 30);  // the user narrows the amounts
+    grid.refresh();
+    EXPECT_EQ(grid.columnWidth(2), 30);
+
+    grid.setColumns(cols);  // as a stored layout applies them
+    grid.markLayoutStored();
+    grid.refresh();
+    EXPECT_EQ(grid.columnWidth(0), 40);
+}
