@@ -3,7 +3,7 @@
 #include <QStringList>
 
 class QWidget;
-class TFrmMain;
+class CommandSurface;
 
 // Sign-in, permissions, operators and passwords: what the rest of the program calls.
 
@@ -13,7 +13,7 @@ class TFrmMain;
 bool OperLogin(int mode, QWidget* parent = nullptr);
 
 // Shows exactly the main-window commands the signed-in operator holds.
-void SetLimits(TFrmMain& frm);
+void SetLimits(CommandSurface& frm);
 
 // Command 103: the operator list with its editor.
 void ShowOperList(QWidget* parent);

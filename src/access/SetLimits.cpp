@@ -1,14 +1,13 @@
 #include "access/OperAccess.h"
 
-#include "contracts/TFrmMain.h"
+#include "access/CommandSurface.h"
 #include "data/AppState.h"
 #include "data/DataDm.h"
 #include "data/SeedData.h"
 
-#include <QAction>
-#include <QMenu>
+#include <QHash>
 
-void SetLimits(TFrmMain& frm)
+void SetLimits(CommandSurface& frm)
 {
     const bool admin = AppState().isAdmin();
     QHash<int, bool> anyShown;  // by menu heading 100 … 500
@@ -18,8 +17,7 @@ void SetLimits(TFrmMain& frm)
         frm.setCommandShown(code.toInt(), shown);
         anyShown[code.toInt() / 100 * 100] |= shown;
     }
-    for (int heading : {100, 200, 300, 400, 500})
-        if (QMenu* menu = frm.menuHeading(heading)) menu->menuAction()->setVisible(anyShown.value(heading));
+    for (int heading : {100, 200, 300, 400, 500}) frm.setMenuHeadingShown(heading, anyShown.value(heading));
 
     // The detail-list export follows the main export; the batch changes of the
     // contract list follow the detail-record change command.

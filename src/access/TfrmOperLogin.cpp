@@ -3,7 +3,7 @@
 #include "ui_TfrmOperLogin.h"
 
 #include "access/OperAccess.h"
-#include "contracts/TFrmMain.h"
+#include "access/CommandSurface.h"
 #include "data/AppState.h"
 #include "data/DataDm.h"
 #include "widgets/WindowKeys.h"
@@ -147,9 +147,9 @@ bool TfrmOperLogin::SignIn(const QString& name)
 
     AppState() = next;
     ini.writeString(QStringLiteral("Config"), QStringLiteral("CurOperName"), name);
-    if (FrmMain) {
-        SetLimits(*FrmMain);
-        FrmMain->SignedIn(ui->cbbOperName->currentText());
+    if (CommandSurface* surface = CommandSurface::current()) {
+        SetLimits(*surface);
+        surface->SignedIn(ui->cbbOperName->currentText());
     }
     return true;
 }

@@ -1,4 +1,5 @@
 #include "clients/TfrmCltMan.h"
+#include "widgets/Icons.h"
 
 #include "ui_TfrmCltMan.h"
 
@@ -85,21 +86,21 @@ void TfrmCltMan::FormCreate()
 
 void TfrmCltMan::setupToolbar()
 {
-    const struct { QToolButton* button; QStyle::StandardPixmap icon; void (TfrmCltMan::*slot)(); } tools[] = {
-        {ui->tbNew, QStyle::SP_FileIcon, &TfrmCltMan::tbNewClick},
-        {ui->tbEdit, QStyle::SP_FileDialogDetailedView, &TfrmCltMan::tbEditClick},
-        {ui->tbDel, QStyle::SP_TrashIcon, &TfrmCltMan::tbDelClick},
-        {ui->tbFirst, QStyle::SP_MediaSkipBackward, &TfrmCltMan::tbFirstClick},
-        {ui->tbPrior, QStyle::SP_MediaSeekBackward, &TfrmCltMan::tbPriorClick},
-        {ui->tbNext, QStyle::SP_MediaSeekForward, &TfrmCltMan::tbNextClick},
-        {ui->tbLast, QStyle::SP_MediaSkipForward, &TfrmCltMan::tbLastClick},
-        {ui->tbPrint, QStyle::SP_FileDialogContentsView, nullptr},
-        {ui->tbSet, QStyle::SP_FileDialogListView, nullptr},
-        {ui->tbExpert, QStyle::SP_DialogSaveButton, &TfrmCltMan::tbExpertClick},
-        {ui->tbExit, QStyle::SP_DialogCloseButton, nullptr},
+    const struct { QToolButton* button; const char* icon; void (TfrmCltMan::*slot)(); } tools[] = {
+        {ui->tbNew, "document-new", &TfrmCltMan::tbNewClick},
+        {ui->tbEdit, "document-properties", &TfrmCltMan::tbEditClick},
+        {ui->tbDel, "edit-delete", &TfrmCltMan::tbDelClick},
+        {ui->tbFirst, "go-first", &TfrmCltMan::tbFirstClick},
+        {ui->tbPrior, "go-previous", &TfrmCltMan::tbPriorClick},
+        {ui->tbNext, "go-next", &TfrmCltMan::tbNextClick},
+        {ui->tbLast, "go-last", &TfrmCltMan::tbLastClick},
+        {ui->tbPrint, "document-print", nullptr},
+        {ui->tbSet, "preferences-system", nullptr},
+        {ui->tbExpert, "x-office-spreadsheet", &TfrmCltMan::tbExpertClick},
+        {ui->tbExit, "system-log-out", nullptr},
     };
     for (const auto& t : tools) {
-        t.button->setIcon(style()->standardIcon(t.icon));
+        t.button->setIcon(Icons::get(t.icon));
         if (t.slot) connect(t.button, &QToolButton::clicked, this, t.slot);
     }
     connect(ui->tbExit, &QToolButton::clicked, this, &QDialog::reject);
@@ -195,7 +196,8 @@ void TfrmCltMan::tbDelClick()
     const int row = ui->DBGridEh1->currentRow();
     if (QryMain.isEmpty() || row < 0) return;
     const QString name = QryMain.text(row, QryMain.fieldIndex(QStringLiteral("F_Name")));
-    if (ShowMess(QStringLiteral("真的要删除当前客户") + name + QStringLiteral("吗？"), MessQuestion) != 1) return;
+    if (AskOkCancel(QStringLiteral("系统提示"), QStringLiteral("真的要删除当前客户") + name + QStringLiteral("吗？")) != 1)
+        return;
     if (dmData->DeleteById(QStringLiteral("Client"), QryMain.integer(row, QryMain.fieldIndex(QStringLiteral("F_ID")))))
         reopenList();
 }

@@ -1,4 +1,5 @@
 #include "codes/TFrmCodeMan.h"
+#include "widgets/Icons.h"
 
 #include "ui_TFrmCodeMan.h"
 
@@ -63,20 +64,20 @@ void TFrmCodeMan::setupToolbar()
 {
     const struct {
         QToolButton* button;
-        QStyle::StandardPixmap icon;
+        const char* icon;
         void (TFrmCodeMan::*handler)();
     } buttons[] = {
-        {ui->tbNew, QStyle::SP_FileIcon, &TFrmCodeMan::tbNewClick},
-        {ui->tbEdit, QStyle::SP_FileDialogDetailedView, &TFrmCodeMan::tbEditClick},
-        {ui->tbDel, QStyle::SP_TrashIcon, &TFrmCodeMan::tbDelClick},
-        {ui->tbSave, QStyle::SP_DialogSaveButton, &TFrmCodeMan::tbSaveClick},
-        {ui->tbCancel, QStyle::SP_DialogCancelButton, &TFrmCodeMan::tbCancelClick},
-        {ui->tbPrint, QStyle::SP_FileDialogContentsView, &TFrmCodeMan::tbPrintClick},
-        {ui->tbRefresh, QStyle::SP_BrowserReload, &TFrmCodeMan::tbRefreshClick},
-        {ui->tbExit, QStyle::SP_DialogCloseButton, nullptr},
+        {ui->tbNew, "document-new", &TFrmCodeMan::tbNewClick},
+        {ui->tbEdit, "document-properties", &TFrmCodeMan::tbEditClick},
+        {ui->tbDel, "edit-delete", &TFrmCodeMan::tbDelClick},
+        {ui->tbSave, "document-save", &TFrmCodeMan::tbSaveClick},
+        {ui->tbCancel, "edit-undo", &TFrmCodeMan::tbCancelClick},
+        {ui->tbPrint, "document-print", &TFrmCodeMan::tbPrintClick},
+        {ui->tbRefresh, "view-refresh", &TFrmCodeMan::tbRefreshClick},
+        {ui->tbExit, "system-log-out", nullptr},
     };
     for (const auto& b : buttons) {
-        b.button->setIcon(style()->standardIcon(b.icon));
+        b.button->setIcon(Icons::get(b.icon));
         if (b.handler) connect(b.button, &QToolButton::clicked, this, b.handler);
     }
     connect(ui->tbExit, &QToolButton::clicked, this, &QDialog::reject);

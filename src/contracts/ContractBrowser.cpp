@@ -1,4 +1,5 @@
 #include "contracts/ContractBrowser.h"
+#include "widgets/Icons.h"
 
 #include "ui_ContractBrowser.h"
 
@@ -180,12 +181,11 @@ void ContractBrowser::LoadTree()
 
 void ContractBrowser::paintTreePictures()
 {
-    QStyle* st = style();
-    const QIcon rootIcon = st->standardIcon(QStyle::SP_DriveHDIcon);
-    const QIcon folder = st->standardIcon(QStyle::SP_DirClosedIcon);
-    const QIcon folderOpen = st->standardIcon(QStyle::SP_DirOpenIcon);
-    const QIcon leaf = st->standardIcon(QStyle::SP_FileIcon);
-    const QIcon chosen = st->standardIcon(QStyle::SP_DialogApplyButton);
+    const QIcon rootIcon = Icons::get("drive-harddisk");
+    const QIcon folder = Icons::get("folder");
+    const QIcon folderOpen = Icons::get("folder-open");
+    const QIcon leaf = Icons::get("text-x-generic");
+    const QIcon chosen = Icons::get("document-open");
     QTreeWidgetItem* current = ui->tvTree->currentItem();
     std::function<void(QTreeWidgetItem*, int)> walk = [&](QTreeWidgetItem* item, int level) {
         QIcon icon;

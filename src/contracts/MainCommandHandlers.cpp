@@ -10,6 +10,7 @@
 #include "data/DataDm.h"
 #include "widgets/DataGrid.h"
 #include "widgets/GridLayout.h"
+#include "widgets/Icons.h"
 #include "data/Schema.h"
 #include "platform/Compaction.h"
 #include "platform/Desktop.h"
@@ -78,7 +79,7 @@ void MainCommandHandlers::UpdateApproveButton()
     Dataset& ds = browser_->QryMain();
     const bool approved = !ds.eof() && !ds.text(QStringLiteral("F_SHemp")).trimmed().isEmpty();
     sh->setText(approved ? QStringLiteral("撤消") : QStringLiteral("批准"));
-    sh->setIcon(frm_->style()->standardIcon(approved ? QStyle::SP_DialogCancelButton : QStyle::SP_DialogApplyButton));
+    sh->setIcon(Icons::get(approved ? "edit-undo" : "emblem-readonly"));
 }
 
 void MainCommandHandlers::DeleteContract()

@@ -1,4 +1,5 @@
 #include "contracts/TFrmMain.h"
+#include "widgets/Icons.h"
 
 #include "ui_TFrmMain.h"
 
@@ -37,44 +38,19 @@ const QString kNotOpen = QStringLiteral("该功能尚未开放");
 
 QString nowText() { return QLatin1Char(' ') + Clock::now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")); }
 
-// Toolbar pictures: one character on a coloured tile, so that no picture
-// files are needed and every button reads at a glance.
-QIcon glyphIcon(const QString& glyph, const QColor& colour)
-{
-    QIcon icon;
-    for (int size : {16, 28, 32}) {
-        QPixmap pm(size, size);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath tile;
-        tile.addRoundedRect(QRectF(0.5, 0.5, size - 1, size - 1), size / 5.0, size / 5.0);
-        p.fillPath(tile, colour);
-        p.setPen(colour.darker(140));
-        p.drawPath(tile);
-        QFont f = p.font();
-        f.setPixelSize(size * 5 / 8);
-        f.setBold(true);
-        p.setFont(f);
-        p.setPen(Qt::white);
-        p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, glyph);
-        p.end();
-        icon.addPixmap(pm);
-    }
-    return icon;
-}
-
+// Toolbar pictures by their freedesktop names.
 struct Picture {
-    const char* name;   // object name of the action
-    const char* glyph;
-    QRgb colour;
+    const char* name;
+    const char* icon;
 };
 const Picture kPictures[] = {
-    {"tbReLogin", "登", 0x2e7d32}, {"Action208", "客", 0x00838f}, {"Action209", "款", 0xef6c00},
-    {"Action210", "执", 0x6a1b9a}, {"Action211", "变", 0xad1457}, {"Action212", "附", 0x4e342e},
-    {"Action201", "新", 0x1565c0}, {"Action207", "复", 0x0277bd}, {"Action202", "改", 0x283593},
-    {"Action203", "删", 0xc62828}, {"tbSH", "审", 0x558b2f},       {"Action402", "醒", 0xf9a825},
-    {"tbClose", "关", 0x616161},   {"tbPZ", "批", 0x558b2f},
+    {"tbReLogin", "system-log-out"},        {"Action208", "x-office-address-book"},
+    {"Action209", "x-office-spreadsheet"},  {"Action210", "x-office-calendar"},
+    {"Action211", "accessories-text-editor"}, {"Action212", "mail-attachment"},
+    {"Action201", "document-new"},          {"Action207", "edit-copy"},
+    {"Action202", "document-properties"},   {"Action203", "edit-delete"},
+    {"tbSH", "emblem-readonly"},            {"Action402", "appointment-new"},
+    {"tbClose", "system-shutdown"},         {"tbPZ", "emblem-readonly"},
 };
 }
 
@@ -87,12 +63,14 @@ TFrmMain::TFrmMain(QWidget* parent) : QMainWindow(parent), ui(new Ui::TFrmMain)
 TFrmMain::~TFrmMain()
 {
     if (FrmMain == this) FrmMain = nullptr;
+    if (CommandSurface::current() == this) CommandSurface::setCurrent(nullptr);
     delete ui;
 }
 
 void TFrmMain::FormCreate()
 {
     FrmMain = this;
+    CommandSurface::setCurrent(this);
     // One settings object for the process; read again now that the window exists.
     if (dmData) dmData->reloadSettings();
     buildStatusBar();
@@ -250,7 +228,7 @@ void TFrmMain::buildToolBar()
     bar->addAction(closeAction);
     for (const Picture& p : kPictures)
         if (auto* a = findChild<QAction*>(QLatin1String(p.name)))
-            a->setIcon(glyphIcon(QString::fromUtf8(p.glyph), QColor(p.colour)));
+            a->setIcon(Icons::get(p.icon));
 }
 
 void TFrmMain::buildGridMenu()
@@ -430,6 +408,11 @@ QMenu* TFrmMain::menuHeading(int hundred) const
     case 500: return ui->mi500;
     default: return nullptr;
     }
+}
+
+void TFrmMain::setMenuHeadingShown(int hundred, bool shown)
+{
+    if (QMenu* menu = menuHeading(hundred)) menu->menuAction()->setVisible(shown);
 }
 
 QMenu* TFrmMain::gridMenu() const { return PopupMenu1; }

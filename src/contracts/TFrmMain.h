@@ -1,4 +1,6 @@
 #pragma once
+#include "access/CommandSurface.h"
+
 #include <QDate>
 #include <QHash>
 #include <QMainWindow>
@@ -22,7 +24,7 @@ class QToolBar;
 // disabled with the tooltip "该功能尚未开放". Sign-in shows or hides commands
 // (setCommandShown); a hidden command is disabled as well, so that no key,
 // menu or double click can run it.
-class TFrmMain : public QMainWindow {
+class TFrmMain : public QMainWindow, public CommandSurface {
     Q_OBJECT
 public:
     explicit TFrmMain(QWidget* parent = nullptr);
@@ -43,8 +45,9 @@ public:
     void setCommandHandler(int code, std::function<void()> handler);
     bool commandAvailable(int code) const;
     // Shows or hides a command everywhere it is placed.
-    void setCommandShown(int code, bool shown);
-    bool commandShown(int code) const;
+    void setCommandShown(int code, bool shown) override;
+    bool commandShown(int code) const override;
+    void setMenuHeadingShown(int hundred, bool shown) override;
     // Runs a command for a key or a double click: only when it is shown and
     // available. Returns whether it ran.
     bool runCommand(int code);
@@ -59,8 +62,8 @@ public:
     QAction* batchDeptAction() const;      // nGGdept
     void setApproveHandler(std::function<void()> handler);
     void setChangeApproveHandler(std::function<void()> handler);
-    void setApproveShown(bool shown);      // both approval buttons
-    void setBatchEntriesShown(bool shown);
+    void setApproveShown(bool shown) override;  // both approval buttons
+    void setBatchEntriesShown(bool shown) override;
 
     // The top-level menus 文件 … 数据 by their number 100 … 500.
     QMenu* menuHeading(int hundred) const;
@@ -77,7 +80,7 @@ public:
     ContractBrowser* browser() const { return browser_; }
 
     // Called by a successful sign-in: status panel 1 shows the name as entered.
-    void SignedIn(const QString& enteredName);
+    void SignedIn(const QString& enteredName) override;
 
 public slots:
     void Timer1Timer();

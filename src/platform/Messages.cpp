@@ -44,6 +44,21 @@ int ShowMess(const QString& text, int kind)
     return showMessageBox(text, kind);
 }
 
+int AskOkCancel(const QString& title, const QString& text)
+{
+    if (g_message) return g_message(text, MessQuestion);
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(title);
+    box.setText(text);
+    box.setIcon(QMessageBox::Question);
+    QPushButton* ok = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+    box.setDefaultButton(ok);
+    box.setEscapeButton(cancel);
+    box.exec();
+    return box.clickedButton() == ok ? 1 : 2;
+}
+
 int execModal(QDialog* dialog)
 {
     if (g_modal) return g_modal(dialog);

@@ -12,6 +12,10 @@ enum MessKind { MessInfo = 0, MessQuestion = 1, MessWarning = 2, MessError = 3 }
 // the other kinds return 1.
 int ShowMess(const QString& text, int kind);
 
+// A question box with its own title and the buttons OK and Cancel: 1 for OK,
+// 2 for Cancel. Goes through the same gateway as ShowMess (as a question).
+int AskOkCancel(const QString& title, const QString& text);
+
 // Runs a modal sub-window (editor, picker, dialog) and returns its result code.
 // Every modal window goes through here so that tests can drive it without an event loop.
 int execModal(QDialog* dialog);

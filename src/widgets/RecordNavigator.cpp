@@ -1,4 +1,5 @@
 #include "widgets/RecordNavigator.h"
+#include "widgets/Icons.h"
 
 #include "widgets/DataGrid.h"
 
@@ -11,17 +12,17 @@ RecordNavigator::RecordNavigator(QWidget* parent) : QWidget(parent)
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(1);
-    const struct { const char* name; const char* tip; QStyle::StandardPixmap icon; void (RecordNavigator::*slot)(); } spec[] = {
-        {"nbFirst", "第一条", QStyle::SP_MediaSkipBackward, &RecordNavigator::first},
-        {"nbPrior", "上一条", QStyle::SP_MediaSeekBackward, &RecordNavigator::prior},
-        {"nbNext", "下一条", QStyle::SP_MediaSeekForward, &RecordNavigator::next},
-        {"nbLast", "最后一条", QStyle::SP_MediaSkipForward, &RecordNavigator::last},
+    const struct { const char* name; const char* tip; const char* icon; void (RecordNavigator::*slot)(); } spec[] = {
+        {"nbFirst", "第一条", "go-first", &RecordNavigator::first},
+        {"nbPrior", "上一条", "go-previous", &RecordNavigator::prior},
+        {"nbNext", "下一条", "go-next", &RecordNavigator::next},
+        {"nbLast", "最后一条", "go-last", &RecordNavigator::last},
     };
     for (int i = 0; i < 4; ++i) {
         auto* b = new QToolButton(this);
         b->setObjectName(QString::fromLatin1(spec[i].name));
         b->setToolTip(QString::fromUtf8(spec[i].tip));
-        b->setIcon(style()->standardIcon(spec[i].icon));
+        b->setIcon(Icons::get(spec[i].icon));
         b->setAutoRaise(true);
         connect(b, &QToolButton::clicked, this, spec[i].slot);
         layout->addWidget(b);
