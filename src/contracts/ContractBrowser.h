@@ -48,6 +48,8 @@ signals:
     // The advanced-query toggle was pressed: the owner opens the query dialog
     // and answers with showQueryResult().
     void advancedQueryRequested();
+    // A detail page came to the front (its list is open).
+    void detailTabSelected(int page);
 
 private:
     void setupGrids();

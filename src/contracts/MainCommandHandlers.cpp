@@ -11,6 +11,7 @@
 #include "widgets/DataGrid.h"
 #include "widgets/GridLayout.h"
 #include "data/Schema.h"
+#include "details/DetailTabs.h"
 #include "platform/Compaction.h"
 #include "platform/Desktop.h"
 #include "platform/Messages.h"
@@ -63,6 +64,7 @@ void MainCommandHandlers::install()
     connect(b, &ContractBrowser::advancedQueryRequested, this, [f, b] { b->showQueryResult(RunContractQuery(f)); });
     connect(f, &TFrmMain::contractsRefreshRequested, b, [b] { b->RefreshContracts(); });
     connect(f, &TFrmMain::signedIn, b, [b] { b->RebuildDetailKinds(); });
+    InstallDetailTabs(f, b);
 }
 
 void MainCommandHandlers::UpdateApproveButton()
