@@ -26,7 +26,11 @@ QImage readFrom(const QByteArray& bytes, const QByteArray& format, const QSize& 
     // No width or height: nothing to draw, and the tile formula divides by them.
     if (!size.isValid() || size.isEmpty()) return {};
     if (qint64(size.width()) * size.height() * 4 > qint64(kDecodeLimitMB) * 1024 * 1024) return {};
-    if (scaled.isValid() && !scaled.isEmpty()) reader.setScaledSize(scaled);
+    if (scaled.isValid() && !scaled.isEmpty()) {
+        reader.setScaledSize(scaled);
+        // A tile needs no exact colours: the fast integer transform, no fancy upsampling.
+        reader.setQuality(25);
+    }
     QImage image = reader.read();
     if (image.isNull() || image.width() == 0 || image.height() == 0) return {};
     return image;
