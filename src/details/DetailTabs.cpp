@@ -181,7 +181,11 @@ DetailTabs::~DetailTabs() = default;
 void DetailTabs::applyTabCommands(int page)
 {
     const bool admin = AppState().isAdmin();
-    auto allowed = [admin](const char* code) { return admin || dmData->HasPermission(QLatin1String(code)); };
+    // Before any connection (a window made for its commands alone) nothing is permitted.
+    const bool connected = dmData && dmData->isConnected();
+    auto allowed = [admin, connected](const char* code) {
+        return connected && (admin || dmData->HasPermission(QLatin1String(code)));
+    };
     const bool pictures = page == kPictureTab - 1;
     frm_->setCommandShown(904, !pictures && allowed("204"));
     frm_->setCommandShown(905, !pictures && allowed("205"));
