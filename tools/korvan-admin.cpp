@@ -1,5 +1,6 @@
 // Command-line care of a Korvan database file.
 #include "data/DemoData.h"
+#include "details/DemoPictures.h"
 #include "data/Schema.h"
 #include "platform/Clock.h"
 #include "platform/db/Connection.h"
@@ -93,7 +94,9 @@ int demo(const QString& file, const QString& count)
     QElapsedTimer timer;
     timer.start();
     FillDemoData(*c, n);
-    std::printf("added %d demo contracts to %s in %.1f s\n", n, file.toUtf8().constData(), timer.elapsed() / 1000.0);
+    const int pages = FillDemoPictures(*c);
+    std::printf("added %d demo contracts with %d scanned pages to %s in %.1f s\n", n, pages, file.toUtf8().constData(),
+                timer.elapsed() / 1000.0);
     return 0;
 }
 }

@@ -8,6 +8,7 @@
 #include "widgets/DataGrid.h"
 #include "widgets/GridLayout.h"
 #include "data/PubUnit.h"
+#include "details/DetailStore.h"
 
 #include <QKeyEvent>
 #include <QStyle>
@@ -299,8 +300,10 @@ void ContractBrowser::OpenDetail(bool all)
     for (int n = 1; n <= 6; ++n) {
         if (!all && n != curDetailTab_) continue;
         Dataset& ds = qryDetail_[n - 1];
-        dmData->OpenQuery(QStringLiteral("select * from %1 where F_cltID = ?").arg(QLatin1String(kDetailTables[n - 1])), ds,
-                          {cltId});
+        // The picture list leaves the pictures out: they are read one by one for the thumbnails.
+        const QString sql = n == 5 ? DetailStore::pictureListSql()
+                                   : QStringLiteral("select * from %1 where F_cltID = ?").arg(QLatin1String(kDetailTables[n - 1]));
+        dmData->OpenQuery(sql, ds, {cltId});
         if (DataGrid* g = detailGrid(n)) g->refresh();
     }
 }
@@ -385,4 +388,5 @@ void ContractBrowser::SelectDetailTab(int page)
     ui->pcDetail->setCurrentIndex(page);
     curDetailTab_ = page + 1;
     OpenDetail(false);
+    emit detailTabSelected(page);
 }

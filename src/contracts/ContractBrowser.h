@@ -54,6 +54,8 @@ signals:
     // The small button at the left end of the search bar: show or hide the
     // navigation panel, as "导航树" does.
     void navigationToggleRequested();
+    // A detail page came to the front (its list is open).
+    void detailTabSelected(int page);
 
 private:
     void setupGrids();

@@ -12,6 +12,7 @@
 #include "widgets/GridLayout.h"
 #include "widgets/Icons.h"
 #include "data/Schema.h"
+#include "details/DetailTabs.h"
 #include "platform/Compaction.h"
 #include "platform/Desktop.h"
 #include "platform/Messages.h"
@@ -70,6 +71,7 @@ void MainCommandHandlers::install()
     connect(b, &ContractBrowser::advancedQueryRequested, this, [f, b] { b->showQueryResult(RunContractQuery(f)); });
     connect(f, &TFrmMain::contractsRefreshRequested, b, [b] { b->RefreshContracts(); });
     connect(f, &TFrmMain::signedIn, b, [b] { b->RebuildDetailKinds(); });
+    InstallDetailTabs(f, b);
 }
 
 void MainCommandHandlers::UpdateApproveButton()

@@ -2,6 +2,7 @@
 
 #include "access/OperAccess.h"
 #include "access/TfrmOperLogin.h"
+#include "contracts/ContractBrowser.h"
 #include "contracts/TFrmMain.h"
 #include "data/AppState.h"
 #include "platform/IniSettings.h"
@@ -148,7 +149,10 @@ TEST_F(Login, AdminInAnyCaseWithBlanksIsTheAdministrator)
     EXPECT_EQ(AppState().ScopeFlag, 0);
     EXPECT_TRUE(AppState().DeptList.isEmpty());
     EXPECT_TRUE(AppState().CanApprove);
-    for (int code : TFrmMain::commandCodes()) EXPECT_TRUE(frm->commandShown(code)) << code;
+    // 907 (rename a picture) shows only while the scanned-pictures page is in front.
+    for (int code : TFrmMain::commandCodes()) EXPECT_EQ(frm->commandShown(code), code != 907) << code;
+    frm->browser()->SelectDetailTab(4);
+    EXPECT_TRUE(frm->commandShown(907));
     for (int heading : {100, 200, 300, 400, 500}) EXPECT_TRUE(frm->menuHeading(heading)->menuAction()->isVisible());
     EXPECT_TRUE(frm->approveAction()->isVisible());
     EXPECT_EQ(frm->statusPanel(1)->text(), QStringLiteral("  AdMiN "));
@@ -158,6 +162,8 @@ TEST_F(Login, OperatorWithoutPermissionsSeesNoGatedMenu)
 {
     addOperator({QStringLiteral("王五"), QStringLiteral("x")});
     addOperator({QStringLiteral("赵六"), QStringLiteral("x"), {}, 0, {}, true, true});  // approves; disabled signs in too
+    db().exec(QStringLiteral("insert into Contract(F_cltID,F_name) values(1,'合同')"));
+    db().exec(QStringLiteral("insert into t_BGrec(F_cltID) values(1)"));
     for (const char* name : {"王五", "赵六"}) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(login(1, {{QString::fromUtf8(name), QStringLiteral("x")}}));
@@ -170,6 +176,10 @@ TEST_F(Login, OperatorWithoutPermissionsSeesNoGatedMenu)
         EXPECT_FALSE(frm->batchTypeAction()->isVisible());
         const bool approves = QString::fromUtf8(name) == QStringLiteral("赵六");
         EXPECT_EQ(frm->approveAction()->isVisible(), approves);
+        // The change-approval button shows on the changes page over a change.
+        frm->browser()->RefreshContracts();
+        frm->browser()->SelectDetailTab(3);
+        ASSERT_EQ(frm->browser()->QryDetail(4).rowCount(), 1);
         EXPECT_EQ(frm->changeApproveAction()->isVisible(), approves);
     }
 }

@@ -1,0 +1,20 @@
+#include "details/DetailEditors.h"
+
+namespace {
+// By CurDetailTab 1 … 6; tab 5 (pictures) is handled by the tab itself.
+const DetailEditorEntry kEditors[] = {
+    nullptr,  // 0: no tab chosen
+    nullptr,  // 1 receipts and payments
+    nullptr,  // 2 execution
+    nullptr,  // 3 reminders
+    nullptr,  // 4 changes
+    nullptr,  // 5 pictures
+    nullptr,  // 6 attachments
+};
+}
+
+DetailEditorEntry detailEditor(int tab)
+{
+    if (tab < 0 || tab >= int(std::size(kEditors))) return nullptr;
+    return kEditors[tab];
+}

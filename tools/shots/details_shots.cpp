@@ -1,0 +1,122 @@
+#include "shots/Shots.h"
+
+#include "access/OperAccess.h"
+#include "contracts/ContractBrowser.h"
+#include "contracts/TFrmMain.h"
+#include "data/DataDm.h"
+#include "data/DemoData.h"
+#include "details/DemoPictures.h"
+#include "details/DetailTabs.h"
+#include "details/TDLGeditCurList.h"
+#include "details/TfrmImageDisp.h"
+#include "platform/Messages.h"
+#include "widgets/DataGrid.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+
+namespace {
+// The demo register with scanned pages, and the contract with the most records.
+qint64 demoContract()
+{
+    Connection& c = dmData->ADOcnn();
+    if (c.scalar(QStringLiteral("select count(*) from Contract")).toInt() == 0) FillDemoData(c, 300);
+    if (c.scalar(QStringLiteral("select count(*) from t_TPrec")).toInt() == 0) FillDemoPictures(c, 7, 40);
+    const qint64 cltId = c.scalar(QStringLiteral(
+        "select t.F_cltID from t_TPrec t join Contract k on k.F_cltID = t.F_cltID where k.F_GDflag = 0 "
+        "group by t.F_cltID order by count(*) desc, t.F_cltID limit 1")).toLongLong();
+    // Every tab shows something: a change, a reminder, an attachment and memos on this contract.
+    if (c.scalar(QStringLiteral("select count(*) from t_FJrec where F_cltID = ?"), {cltId}).toInt() == 0) {
+        c.exec(QStringLiteral("insert into t_FJrec(F_cltID,F_fileName,F_filePos,F_fileExt,F_memo1,F_empName,F_editDate) "
+                              "values(?,'签字版合同','/srv/档案/合同','.pdf','双方盖章后的扫描件','王建国','2026-03-02')"),
+               {cltId});
+        c.exec(QStringLiteral("insert into t_FJrec(F_cltID,F_fileName,F_filePos,F_fileExt,F_memo1,F_empName,F_editDate) "
+                              "values(?,'报价单','/srv/档案/报价','.xlsx','第二轮报价','李明','2026-02-18')"),
+               {cltId});
+        c.exec(QStringLiteral("insert into t_BGrec(F_cltID,F_HTcode,F_BGitem,F_BGreason,F_BGbegin,F_BGend,F_STemp,F_STdate,"
+                              "F_operName,F_editDate,F_memo1) values(?,'HT-DEMO','合同金额','增加三楼会议室','120000','135000',"
+                              "'王建国','2026-03-01','admin','2026-03-01','经双方协商一致，增加会议室装修项目。')"),
+               {cltId});
+        c.exec(QStringLiteral("insert into t_TXrec(F_cltID,F_awokeDate,F_awokeTime,F_caption,F_memo1,F_editDate,F_operName) "
+                              "values(?,'2026-12-20','上午9:00','催收第二期款项','提前三天电话联系财务部','2026-12-01','admin')"),
+               {cltId});
+        c.exec(QStringLiteral("update t_SKrec set F_memo1 = '第一期款项，按合同约定在验收后十日内支付。' where F_cltID = ?"),
+               {cltId});
+    }
+    return cltId;
+}
+
+void shootTab(int page, const char* name)
+{
+    const qint64 cltId = demoContract();
+    TFrmMain m;
+    m.resize(1200, 760);
+    SetLimits(m);
+    m.show();
+    ContractBrowser* b = m.browser();
+    const int row = b->QryMain().find(b->QryMain().fieldIndex(QStringLiteral("F_cltID")), cltId);
+    if (row >= 0) b->mainGrid()->setCurrentRow(row);
+    if (auto* kinds = b->findChild<QListWidget*>(QStringLiteral("ListView1")))
+        for (int i = 0; i < kinds->count(); ++i)
+            if (kinds->item(i)->data(Qt::UserRole).toInt() == page) kinds->setCurrentRow(i);
+    if (auto* tabs = m.findChild<DetailTabs*>(QStringLiteral("DetailTabs"))) {
+        tabs->finishImages();
+        if (page == 4 && tabs->pictureView()->count() > 0) tabs->selectPicture(tabs->pictureView()->item(0)->data(Qt::UserRole).toLongLong());
+    }
+    Shots::save(&m, QString::fromLatin1(name));
+    m.hide();
+}
+
+QImage demoScan()
+{
+    const QByteArray bytes = DemoScanPage(42, 100, 85);
+    return QImage::fromData(bytes, "JPEG");
+}
+}
+
+REGISTER_SHOT("details_tab1_receipts", [] { shootTab(0, "details_tab1_receipts"); });
+REGISTER_SHOT("details_tab2_execution", [] { shootTab(1, "details_tab2_execution"); });
+REGISTER_SHOT("details_tab3_reminders", [] { shootTab(2, "details_tab3_reminders"); });
+REGISTER_SHOT("details_tab4_changes", [] { shootTab(3, "details_tab4_changes"); });
+REGISTER_SHOT("details_tab5_pictures", [] { shootTab(4, "details_tab5_pictures"); });
+REGISTER_SHOT("details_tab6_attachments", [] { shootTab(5, "details_tab6_attachments"); });
+
+REGISTER_SHOT("details_value_entry", [] {
+    TDLGeditCurList d;
+    d.setWindowTitle(QStringLiteral("提示 "));
+    d.setPrompt(QStringLiteral("请输入图片的名称："));
+    d.setText(QStringLiteral("第1页"));
+    Shots::save(&d, QStringLiteral("details_value_entry"));
+});
+
+REGISTER_SHOT("details_viewer_100", [] {
+    TfrmImageDisp v;
+    v.resize(900, 680);
+    v.setPicture(QStringLiteral("第1页.jpg"), demoScan());
+    Shots::save(&v, QStringLiteral("details_viewer_100"));
+});
+
+REGISTER_SHOT("details_viewer_zoomed", [] {
+    TfrmImageDisp v;
+    v.resize(900, 680);
+    v.setPicture(QStringLiteral("第1页.jpg"), demoScan());
+    v.ZoomOut();
+    v.ZoomOut();
+    v.ZoomOut();
+    Shots::save(&v, QStringLiteral("details_viewer_zoomed_out"));
+    v.OwnSize();
+    v.ZoomIn();
+    v.ZoomIn();
+    v.show();
+    QApplication::processEvents();
+    if (auto* area = v.findChild<QScrollArea*>(QStringLiteral("ScrollBox1"))) {
+        area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->maximum() * 2 / 3);
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum() - 10);
+    }
+    Shots::save(&v, QStringLiteral("details_viewer_zoomed_in"));
+});
