@@ -3,6 +3,7 @@
 #include "contracts/ContractBrowser.h"
 #include "data/AppState.h"
 #include "widgets/DataGrid.h"
+#include "widgets/DatasetModel.h"
 #include "data/PubUnit.h"
 
 #include <QCoreApplication>
