@@ -43,4 +43,12 @@ QString listSql(bool withSearch)
 }
 
 QString searchPattern() { return QStringLiteral("%A%"); }
+
+int typedField() { return 1; }  // 合同名称
+QString typedText() { return QStringLiteral("包装材料采"); }
+QString typedPattern() { return QLatin1Char('%') + typedText() + QLatin1Char('%'); }
+QString typedCountSql()
+{
+    return QStringLiteral("select count(*) from Contract where (F_GDflag = false) and F_name like ?");
+}
 }

@@ -13,4 +13,12 @@ std::unique_ptr<Connection> open(int contracts);
 // search on the contract name.
 QString listSql(bool withSearch);
 QString searchPattern();  // a one-character search, as typed into the search box
+
+// Five characters typed into the main window's search box: the field chosen
+// (an index of its field box), the text, and the statement counting the
+// contracts the list must then show (bound to the like-pattern).
+int typedField();
+QString typedText();
+QString typedPattern();
+QString typedCountSql();
 }

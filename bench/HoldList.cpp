@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <cstdio>
+#include <sqlcipher/sqlite3.h>
 
 int main(int argc, char** argv)
 {
@@ -21,6 +22,9 @@ int main(int argc, char** argv)
     grid.resize(1200, 700);
     grid.show();
     QApplication::processEvents();
-    std::printf("%d rows held, dataset %.1f MB\n", ds.rowCount(), ds.memoryBytes() / (1024.0 * 1024.0));
+    int cacheUsed = 0, highwater = 0;
+    sqlite3_db_status(c->handle(), SQLITE_DBSTATUS_CACHE_USED, &cacheUsed, &highwater, 0);
+    std::printf("%d rows held, dataset %.1f MB, page cache %.1f MB (bound %d MB)\n", ds.rowCount(),
+                ds.memoryBytes() / (1024.0 * 1024.0), cacheUsed / (1024.0 * 1024.0), kPageCacheKiB / 1024);
     return 0;
 }

@@ -4,6 +4,8 @@
 
 #include "widgets/DataGrid.h"
 #include "widgets/DatasetModel.h"
+#include "contracts/ContractQuery.h"
+#include "data/Schema.h"
 #include "platform/db/Dialect.h"
 
 #include <QApplication>
@@ -47,6 +49,27 @@ void refresh(benchmark::State& state, bool search)
     state.SetItemsProcessed(rows);
     state.counters["rows"] = static_cast<double>(ds.rowCount());
     state.counters["MB"] = static_cast<double>(ds.memoryBytes()) / (1024.0 * 1024.0);
+    int cacheUsed = 0, highwater = 0;
+    sqlite3_db_status(c.handle(), SQLITE_DBSTATUS_CACHE_USED, &cacheUsed, &highwater, 0);
+    state.counters["cacheMB"] = cacheUsed / (1024.0 * 1024.0);
+}
+
+// The statement the main window runs with its filters as first shown (all
+// contracts, archived hidden, ordered by the signing date).
+void refreshWindow(benchmark::State& state)
+{
+    Connection& c = connection(static_cast<int>(state.range(0)));
+    ContractFilter all;
+    const SqlWithParams q = BuildContractQuery(all);
+    DatasetModel model;
+    Dataset ds;
+    model.setDataset(&ds);
+    for (auto _ : state) {
+        ds = c.query(q.sql, q.params);
+        model.reload();
+        benchmark::DoNotOptimize(model.rowCount());
+    }
+    state.counters["rows"] = static_cast<double>(ds.rowCount());
 }
 
 // The same with the list grid on screen (view, header and footer follow the reset).
@@ -67,16 +90,25 @@ void refreshGrid(benchmark::State& state, bool search)
     state.SetItemsProcessed(rows);
 }
 
-// (b) The floor: the bare engine steps every row and reads every column, keeping nothing.
-void floorRead(benchmark::State& state, bool search)
+// A handle of the bare engine with its own default settings (page cache
+// included), opened once per size: the floor the connection settings lower.
+sqlite3* defaultHandle(int contracts)
 {
-    Connection& c = connection(static_cast<int>(state.range(0)));
+    static std::map<int, sqlite3*> open;
+    sqlite3*& h = open[contracts];
+    if (!h) h = openKeyedHandle(BenchData::demoFile(contracts), Schema::databasePassword(), false);
+    return h;
+}
+
+// (b) The floor: the bare engine steps every row and reads every column, keeping nothing.
+void floorOn(benchmark::State& state, sqlite3* handle, bool search)
+{
     const QByteArray sql = Dialect::translate(BenchData::listSql(search)).toUtf8();
     const QByteArray pattern = BenchData::searchPattern().toUtf8();
     int64_t rows = 0;
     for (auto _ : state) {
         sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(c.handle(), sql.constData(), static_cast<int>(sql.size()), &st, nullptr);
+        sqlite3_prepare_v2(handle, sql.constData(), static_cast<int>(sql.size()), &st, nullptr);
         if (search) sqlite3_bind_text(st, 1, pattern.constData(), static_cast<int>(pattern.size()), SQLITE_STATIC);
         const int cols = sqlite3_column_count(st);
         uint64_t sum = 0;
@@ -104,6 +136,19 @@ void floorRead(benchmark::State& state, bool search)
     state.SetItemsProcessed(rows);
 }
 
+void floorRead(benchmark::State& state, bool search)
+{
+    floorOn(state, connection(static_cast<int>(state.range(0))).handle(), search);
+}
+
+// The same on the bare engine's default page cache, as before the connection settings.
+void floorReadDefault(benchmark::State& state, bool search)
+{
+    const int contracts = static_cast<int>(state.range(0));
+    connection(contracts);
+    floorOn(state, defaultHandle(contracts), search);
+}
+
 // (c) The in-memory sort of the snapshot by one column, as a title click does.
 void sortBy(benchmark::State& state, const char* spec)
 {
@@ -126,9 +171,12 @@ void sizes(benchmark::internal::Benchmark* b)
 
 BENCHMARK_CAPTURE(refresh, list, false)->Apply(sizes);
 BENCHMARK_CAPTURE(refresh, search, true)->Apply(sizes);
+BENCHMARK(refreshWindow)->Apply(sizes);
 BENCHMARK_CAPTURE(refreshGrid, list, false)->Apply(sizes);
 BENCHMARK_CAPTURE(floorRead, list, false)->Apply(sizes);
 BENCHMARK_CAPTURE(floorRead, search, true)->Apply(sizes);
+BENCHMARK_CAPTURE(floorReadDefault, list, false)->Apply(sizes);
+BENCHMARK_CAPTURE(floorReadDefault, search, true)->Apply(sizes);
 BENCHMARK_CAPTURE(sortBy, text, "F_name ASC")->Apply(sizes);
 BENCHMARK_CAPTURE(sortBy, date, "F_date DESC")->Apply(sizes);
 

@@ -21,8 +21,21 @@ csv=$build/bench-results.csv
 ms() { awk -F, -v n="\"$1\"" '$1 == n { print $4 }' "$csv"; }
 refresh=$(ms "refresh/list/100000")
 floor=$(ms "floorRead/list/100000")
+search=$(ms "refresh/search/100000")
+floor_default=$(ms "floorReadDefault/search/100000")
+first=$(ms "firstShow/100000")
 peak_kb=$(/usr/bin/time -v "$build/bench/korvan_bench_hold" 100000 2>&1 >/dev/null |
           awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }')
 echo
-awk -v r="$refresh" -v f="$floor" 'BEGIN { printf "refresh/floor ratio at 100000: %.2f\n", r / f }'
+# A line is left out when a filter skipped one of its benchmarks.
+if [[ -n $refresh && -n $floor ]]; then
+  awk -v r="$refresh" -v f="$floor" 'BEGIN { printf "refresh/floor ratio at 100000: %.2f\n", r / f }'
+fi
+if [[ -n $search && -n $floor_default ]]; then
+  # The bare engine on its default page cache, against the program's own search refresh.
+  awk -v s="$search" -v f="$floor_default" 'BEGIN { printf "search speed-up at 100000: %.1f\n", f / s }'
+fi
+if [[ -n $first ]]; then
+  awk -v t="$first" 'BEGIN { printf "first show at 100000: %.2f s\n", t / 1000 }'
+fi
 awk -v k="$peak_kb" 'BEGIN { printf "peak memory at 100000: %d MB\n", k / 1024 }'

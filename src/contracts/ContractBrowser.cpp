@@ -12,6 +12,7 @@
 
 #include <QKeyEvent>
 #include <QStyle>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace {
@@ -73,6 +74,10 @@ ContractBrowser::ContractBrowser(QWidget* parent) : QWidget(parent), ui(new Ui::
     ui->vleList->setColumnCount(2);
     ui->vleList->setColumnWidth(0, 36);
     ui->BitBtn1->setShortcut(Qt::Key_F3);
+    searchSettle_ = new QTimer(this);
+    searchSettle_->setSingleShot(true);
+    searchSettle_->setInterval(0);
+    connect(searchSettle_, &QTimer::timeout, this, [this] { onSearchSettled(); });
     setupGrids();
     connectHandlers();
 }
@@ -142,7 +147,7 @@ void ContractBrowser::connectHandlers()
     connect(ui->cbbListType, &QComboBox::currentIndexChanged, this, [this] { onListTypeChanged(); });
     connect(ui->btnRefreshList, &QPushButton::clicked, this, [this] { onListTypeChanged(); });
     connect(ui->ComboBox1, &QComboBox::currentIndexChanged, this, [this] { onSearchFieldChanged(); });
-    connect(ui->Edit1, &QLineEdit::textChanged, this, [this] { RefreshContracts(); });
+    connect(ui->Edit1, &QLineEdit::textChanged, this, [this] { onSearchTextChanged(); });
     connect(ui->SpeedButton1, &QToolButton::clicked, this, &ContractBrowser::navigationToggleRequested);
     connect(ui->BitBtn1, &QPushButton::clicked, this, [this] { RefreshContracts(); });
     connect(ui->CheckBox1, &QCheckBox::clicked, this, [this] { RefreshContracts(); });
@@ -240,6 +245,8 @@ void ContractBrowser::ReopenContracts()
 
 void ContractBrowser::openMain(const SqlWithParams& q)
 {
+    // This list answers every text typed so far (or replaces the filters).
+    searchPending_ = false;
     const int keepCltId = currentCltId();
     if (!dmData->OpenQuery(q.sql, qryMain_, q.params)) qryMain_ = Dataset();
     ui->DBGridEh1->refresh();
@@ -250,6 +257,7 @@ void ContractBrowser::openMain(const SqlWithParams& q)
     OpenDetail(false);
     updateCount();
     emit contractScrolled();
+    searchSettle_->start();
 }
 
 void ContractBrowser::showQueryResult(const SqlWithParams& query)
@@ -361,8 +369,27 @@ void ContractBrowser::onListTypeChanged()
 void ContractBrowser::onSearchFieldChanged()
 {
     // Another field starts an empty search, which refreshes the list.
-    if (ui->Edit1->text().isEmpty()) RefreshContracts();
-    else ui->Edit1->clear();
+    suspendSearch_ = true;
+    ui->Edit1->clear();
+    suspendSearch_ = false;
+    RefreshContracts();
+}
+
+void ContractBrowser::onSearchTextChanged()
+{
+    if (suspendSearch_) return;
+    // A refresh ran in this turn of the event loop: more keys may be queued
+    // behind this one. Wait for them and refresh once with the latest text.
+    if (searchSettle_->isActive()) {
+        searchPending_ = true;
+        return;
+    }
+    RefreshContracts();
+}
+
+void ContractBrowser::onSearchSettled()
+{
+    if (searchPending_) RefreshContracts();
 }
 
 void ContractBrowser::onTreeDoubleClicked() { RefreshContracts(); }

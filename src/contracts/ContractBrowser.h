@@ -7,6 +7,7 @@
 
 namespace Ui { class ContractBrowser; }
 class DataGrid;
+class QTimer;
 
 // The contract register as the main window shows it: the category tree and
 // project list at the left, the search bar, the contract list, and below it the
@@ -44,6 +45,9 @@ public:
     int currentCltId() const;             // F_cltID of the current contract, 0 when none
     QString countText() const;
     bool queryMode() const;               // the advanced-query toggle is down
+    // A search-text change is waiting for the event loop to deliver the rest of
+    // the keys typed meanwhile; the list then follows the latest text once.
+    bool searchRefreshPending() const { return searchPending_; }
 
 signals:
     // The current contract changed (after scroll).
@@ -67,6 +71,8 @@ private:
     void onProjectRowClicked();
     void onListTypeChanged();
     void onSearchFieldChanged();
+    void onSearchTextChanged();
+    void onSearchSettled();
     void onAdvancedToggled(bool down);
     void releaseAdvanced();
     void paintTreePictures();
@@ -76,4 +82,9 @@ private:
     std::array<Dataset, 6> qryDetail_;
     int curDetailTab_ = 0;
     bool suspendProjectClick_ = false;
+    bool suspendSearch_ = false;
+    // Runs once the event loop has turned after a refresh; keys typed while the
+    // refresh ran are delivered before it, so they make one refresh, not one each.
+    QTimer* searchSettle_ = nullptr;
+    bool searchPending_ = false;
 };

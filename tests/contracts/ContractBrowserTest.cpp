@@ -3,8 +3,11 @@
 #include "contracts/ContractBrowser.h"
 #include "data/AppState.h"
 #include "widgets/DataGrid.h"
+#include "widgets/DatasetModel.h"
 #include "data/PubUnit.h"
 
+#include <QCoreApplication>
+#include <QSignalSpy>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -38,6 +41,11 @@ protected:
         T* w = b.findChild<T*>(QLatin1String(name));
         EXPECT_NE(w, nullptr) << name;
         return w;
+    }
+    // Turns the event loop until the list has caught up with the search text.
+    static void settle(ContractBrowser& b)
+    {
+        for (int turn = 0; turn < 100 && b.searchRefreshPending(); ++turn) QCoreApplication::processEvents();
     }
     int n_ = 0;
 };
@@ -95,6 +103,7 @@ TEST_F(Browser, TreeProjectListSearchAndDirection)
     auto* text = child<QLineEdit>(b, "Edit1");
     field->setCurrentIndex(1);
     text->setText(QStringLiteral("O'Neil"));  // the list follows the typing
+    settle(b);
     EXPECT_EQ(b.QryMain().rowCount(), 1);
     field->setCurrentIndex(0);  // another field empties the text
     EXPECT_TRUE(text->text().isEmpty());
@@ -146,4 +155,63 @@ TEST_F(Browser, ScopesLimitTheList)
     AppState().DeptList.clear();
     b.RefreshContracts();
     EXPECT_EQ(b.QryMain().rowCount(), 0);
+}
+
+// Keys typed while the list is being read arrive together once the event loop
+// turns: the list then follows the latest text once, not once per key, and ends
+// with exactly the rows and count of the text in the box.
+TEST_F(Browser, TypingBurstEndsWithTheLastTextsList)
+{
+    struct Case {
+        const char* name;
+        QStringList typed;  // the box's text after each key, all delivered in one turn
+        int rows;           // contracts listed for the last text
+    };
+    const Case cases[] = {
+        {"typedForward", {"甲", "甲合", "甲合同", "甲合同A", "甲合同AB"}, 1},
+        {"typedThenErased", {"O", "O'", "O", ""}, 4},
+        {"correctedTypo", {"乙", "乙x", "乙"}, 1},
+        {"quoteAndPercent", {"丙", "丙 ", "丙 O'", "%"}, 0},
+    };
+    for (const char* name : {"甲合同A", "甲合同AB", "乙合同", "丙 O'Neil"}) add(QString::fromUtf8(name), QString());
+    ContractBrowser b;
+    b.firstShow();
+    auto* field = child<QComboBox>(b, "ComboBox1");
+    auto* text = child<QLineEdit>(b, "Edit1");
+    field->setCurrentIndex(1);
+    const int nameCol = b.QryMain().fieldIndex(QStringLiteral("F_name"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settle(b);
+        QCoreApplication::processEvents();
+        QSignalSpy resets(b.mainGrid()->model(), &QAbstractItemModel::modelReset);
+        for (const QString& t : c.typed) text->setText(t);
+        settle(b);
+        EXPECT_FALSE(b.searchRefreshPending());
+        EXPECT_LE(resets.count(), 2);  // the first key, then every later one together
+        EXPECT_EQ(b.QryMain().rowCount(), c.rows);
+        EXPECT_EQ(b.countText(), QStringLiteral("合同总数： %1 个").arg(c.rows));
+        for (int r = 0; r < b.QryMain().rowCount(); ++r)
+            EXPECT_TRUE(b.QryMain().text(r, nameCol).contains(c.typed.last())) << b.QryMain().text(r, nameCol).toStdString();
+    }
+}
+
+// A list shown by the advanced query is not replaced by a search refresh that
+// was still waiting for the event loop.
+TEST_F(Browser, WaitingSearchRefreshYieldsToTheAdvancedQuery)
+{
+    for (const char* name : {"甲合同", "乙合同", "丙合同"}) add(QString::fromUtf8(name), QString());
+    ContractBrowser b;
+    b.firstShow();
+    child<QComboBox>(b, "ComboBox1")->setCurrentIndex(1);
+    auto* text = child<QLineEdit>(b, "Edit1");
+    text->setText(QStringLiteral("合"));
+    text->setText(QStringLiteral("合同"));
+    b.showQueryResult({QStringLiteral("select * from Contract where F_name = ?"), {QStringLiteral("乙合同")}});
+    settle(b);
+    for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents();
+    EXPECT_TRUE(b.queryMode());
+    ASSERT_EQ(b.QryMain().rowCount(), 1);
+    EXPECT_EQ(b.QryMain().text(0, b.QryMain().fieldIndex(QStringLiteral("F_name"))), QStringLiteral("乙合同"));
+    EXPECT_EQ(b.countText(), QStringLiteral("合同总数： 1 个"));
 }

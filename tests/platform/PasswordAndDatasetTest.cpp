@@ -74,3 +74,39 @@ TEST(Dataset, LocateEditAndKeepCursorAcrossSort)
     ds.removeRow(0);
     EXPECT_EQ(ds.rowCount(), 4);
 }
+
+// Finding the current contract again after a refresh: numbers compare by
+// value whether stored as integer, real or text; texts compare exactly; the
+// position found is in the current sort order.
+TEST(Dataset, FindByValueAcrossStoredKinds)
+{
+    Dataset ds;
+    ds.setFields({{QStringLiteral("F_cltID"), FieldKind::Integer}, {QStringLiteral("F_name"), FieldKind::Text}});
+    const struct { const char* kind; const char* value; const char* name; } rows[] = {
+        {"int", "7", "甲"}, {"real", "2.5", "乙"}, {"text", "12", "丙"}, {"null", "", "丁"}, {"int", "3", "7"}};
+    for (const auto& r : rows) {
+        const QByteArray kind(r.kind);
+        if (kind == "int") ds.appendInteger(0, QByteArray(r.value).toLongLong());
+        else if (kind == "real") ds.appendReal(0, QByteArray(r.value).toDouble());
+        else if (kind == "text") ds.appendText(0, r.value, int(strlen(r.value)));
+        else ds.appendNull(0);
+        ds.appendText(1, r.name, int(strlen(r.name)));
+        ds.finishRow();
+    }
+    const struct { const char* name; int col; QVariant v; int row; } cases[] = {
+        {"integer by int", 0, 7, 0},
+        {"integer by qint64", 0, qint64(3), 4},
+        {"real by double", 0, 2.5, 1},
+        {"number stored as text", 0, 12, 2},
+        {"null", 0, QVariant(), 3},
+        {"absent number", 0, 8, -1},
+        {"text", 1, QStringLiteral("丙"), 2},
+        {"text that reads as a number", 1, QStringLiteral("7"), 4},
+        {"number in a text column", 1, 7, 4},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ds.find(c.col, c.v), c.row) << c.name;
+    ds.sort(QStringLiteral("F_name DESC"));  // by UTF-8 bytes: 甲 乙 丙 丁 7
+    EXPECT_EQ(ds.find(0, 7), 0);
+    EXPECT_EQ(ds.find(0, qint64(3)), 4);
+    EXPECT_EQ(ds.find(0, QVariant()), 3);
+}

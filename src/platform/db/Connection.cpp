@@ -123,8 +123,16 @@ std::unique_ptr<Connection> Connection::open(const QString& path, const QString&
     c->path_ = QFileInfo(path).absoluteFilePath();
     c->password_ = password;
     registerJetFunctions(c->db_);
+    c->applySettings();
     return c;
 }
+
+void Connection::applySettings()
+{
+    // A negative cache size counts KiB, not pages.
+    execScript(QStringLiteral("PRAGMA cache_size = -%1;").arg(kPageCacheKiB));
+}
+
 
 Connection::~Connection()
 {

@@ -10,6 +10,13 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
+// Page cache of every connection the program and its tools open, in KiB (an
+// upper bound: pages are taken only as statements read them). SQLCipher
+// decrypts a page each time it enters the cache; a cache smaller than the
+// contract list's pages decrypts the whole table again on every refresh.
+// 192 MiB holds the contract table of 100,000 contracts with room to spare.
+constexpr int kPageCacheKiB = 192 * 1024;
+
 // The one way to the database file: an encrypted SQLite (SQLCipher) database.
 // Statements are written in the Jet forms the windows use and pass through the
 // dialect; values are always bound, never pasted into the text. Failures throw
@@ -99,6 +106,7 @@ public:
 
 private:
     Connection() = default;
+    void applySettings();
     struct Stmt;
     Stmt prepare(const QString& sql) const;
     void bind(Stmt& st, const QVariantList& params, const QVariantMap& named) const;

@@ -21,20 +21,25 @@ void Dataset::reserveRows(int rows)
 void Dataset::appendTagged(int col, Tag tag, const void* data, uint32_t bytes, bool withLength)
 {
     Column& c = columns_[col];
-    const auto at = static_cast<uint32_t>(c.arena.size());
-    c.offsets.push_back(at);
-    c.arena.push_back(tag);
+    const size_t at = c.arena.size();
+    c.offsets.push_back(static_cast<uint32_t>(at));
+    // Lengths are stored in 7-bit groups: most texts need one byte, not four.
+    char head[6];
+    int headBytes = 0;
+    head[headBytes++] = tag;
     if (withLength) {
-        // Lengths are stored in 7-bit groups: most texts need one byte, not four.
         uint32_t n = bytes;
         while (n >= 0x80) {
-            c.arena.push_back(static_cast<char>((n & 0x7f) | 0x80));
+            head[headBytes++] = static_cast<char>((n & 0x7f) | 0x80);
             n >>= 7;
         }
-        c.arena.push_back(static_cast<char>(n));
+        head[headBytes++] = static_cast<char>(n);
     }
-    const char* p = static_cast<const char*>(data);
-    c.arena.insert(c.arena.end(), p, p + bytes);
+    // One growth step per cell: this runs for every cell of every row read.
+    c.arena.resize(at + headBytes + bytes);
+    char* out = c.arena.data() + at;
+    std::memcpy(out, head, headBytes);
+    if (bytes) std::memcpy(out + headBytes, data, bytes);
 }
 
 void Dataset::appendNull(int col) { columns_[col].offsets.push_back(kNull); }
@@ -338,12 +343,31 @@ int Dataset::find(int col, const QVariant& v) const
     const bool numeric = v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong
                          || v.typeId() == QMetaType::Double || v.typeId() == QMetaType::UInt;
     const QString wanted = v.toString();
+    const double wantedNumber = v.toDouble();
+    const Column& c = columns_[col];
     for (int row = 0; row < rowCount(); ++row) {
-        if (isNull(row, col)) {
+        const uint32_t stored = order_[row];
+        if (c.offsets[stored] == kNull) {
             if (v.isNull()) return row;
             continue;
         }
-        if (numeric ? number(row, col) == v.toDouble() : text(row, col) == wanted) return row;
+        if (numeric) {
+            // Stored numbers are compared in place: a whole list is searched for
+            // the current contract after every refresh.
+            const Tag tag = tagAt(static_cast<int>(stored), col);
+            if (tag == TagInt || tag == TagReal) {
+                uint32_t len;
+                const char* p = payload(static_cast<int>(stored), col, &len);
+                double x;
+                if (tag == TagInt) { qint64 i; std::memcpy(&i, p, 8); x = double(i); }
+                else std::memcpy(&x, p, 8);
+                if (x == wantedNumber) return row;
+                continue;
+            }
+            if (number(row, col) == wantedNumber) return row;
+        } else if (text(row, col) == wanted) {
+            return row;
+        }
     }
     return -1;
 }
