@@ -21,7 +21,9 @@
 
 namespace {
 constexpr double kUnitsPerInch = 96.0;
-constexpr int kBandRows = 400;  // rows laid out at once
+// Rows laid out at once at first; then a little more than a page holds.
+// Qt's table layout grows faster than the rows, so bands stay short.
+constexpr int kBandRows = 60;
 const QString kRowMark = QStringLiteral("\x01\x02row\x02\x01");
 
 std::string u8(const QString& s) { return s.toStdString(); }
@@ -421,9 +423,10 @@ PreparedReport::Status PreparedReport::prepare(const ReportInput& in, const Repo
         if (carry == end) s.pages = pages;  // no row on the last page
         p.segments << s;
         p.pageCount += s.pages;
+        const int perPage = s.pages > 0 ? (carry - first) / s.pages : 0;
+        want = qBound(20, perPage * 5 / 4 + 4, 2000);
         first = carry;
         head = false;
-        want = kBandRows;
         if (maxPages > 0 && p.pageCount >= maxPages) {
             p.truncated = true;
             break;
