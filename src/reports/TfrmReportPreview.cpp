@@ -141,12 +141,18 @@ void TfrmReportPreview::setZoomText(const QString& text)
     applyZoom();
 }
 
+void TfrmReportPreview::resizeEvent(QResizeEvent* e)
+{
+    QDialog::resizeEvent(e);
+    if (!ui->cbZoom->currentText().endsWith(QLatin1Char('%'))) applyZoom();  // page width or whole page follow the window
+}
+
 void TfrmReportPreview::applyZoom()
 {
     if (!report_) return;
     const QString z = ui->cbZoom->currentText();
     const QSizeF paper = report_->pageSizePoints();
-    const QSize room = ui->scrPage->viewport()->size() - QSize(40, 40);
+    const QSize room = ui->scrPage->size() - QSize(60, 40);
     double zoom = 1.0;
     if (z == QLatin1String("页宽")) zoom = room.width() / paper.width();
     else if (z == QLatin1String("整页")) zoom = qMin(room.width() / paper.width(), room.height() / paper.height());

@@ -33,6 +33,9 @@ public:
     void setZoomText(const QString& text);  // "100%", "页宽", "整页"
     void gotoPage(int page);                // 0-based
 
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
 private:
     void updatePageControls();
     void applyZoom();

@@ -208,7 +208,13 @@ struct PreparedReport::Private {
     QSizeF paper;
     QRectF body;
     double headerH = 0, footerH = 0;
-    QFont headFont = reportFont(9);
+    // In pixels of the 96-per-inch layout, so that it scales with the page on
+    // every device (a point size would follow the device's own resolution).
+    QFont headFont = [] {
+        QFont f = reportFont(9);
+        f.setPixelSize(12);
+        return f;
+    }();
 
     // the segment laid out last, kept for the next page
     int cachedSegment = -1;
