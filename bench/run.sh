@@ -26,3 +26,6 @@ peak_kb=$(/usr/bin/time -v "$build/bench/korvan_bench_hold" 100000 2>&1 >/dev/nu
 echo
 awk -v r="$refresh" -v f="$floor" 'BEGIN { printf "refresh/floor ratio at 100000: %.2f\n", r / f }'
 awk -v k="$peak_kb" 'BEGIN { printf "peak memory at 100000: %d MB\n", k / 1024 }'
+
+# The contract-list report prepared for 10,000 and 100,000 contracts.
+"$build/bench/korvan_bench_report"
