@@ -39,3 +39,6 @@ if [[ -n $first ]]; then
   awk -v t="$first" 'BEGIN { printf "first show at 100000: %.2f s\n", t / 1000 }'
 fi
 awk -v k="$peak_kb" 'BEGIN { printf "peak memory at 100000: %d MB\n", k / 1024 }'
+
+# The contract-list report prepared for 10,000 and 100,000 contracts.
+"$build/bench/korvan_bench_report"

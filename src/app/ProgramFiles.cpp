@@ -1,6 +1,7 @@
 #include "app/ProgramFiles.h"
 
 #include "platform/ProgramFolder.h"
+#include "platform/report/ReportFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,4 +21,5 @@ void DeployProgramFiles()
         if (QFile::copy(source, target))
             QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     }
+    ReportFiles::deployDefaults();
 }

@@ -3,6 +3,8 @@
 
 #include "ui_TfrmCltMan.h"
 
+#include "data/ReportServices.h"
+
 #include "clients/ClientCommon.h"
 #include "clients/ClientRegister.h"
 #include "clients/TfrmCltEdit.h"
@@ -104,9 +106,8 @@ void TfrmCltMan::setupToolbar()
         if (t.slot) connect(t.button, &QToolButton::clicked, this, t.slot);
     }
     connect(ui->tbExit, &QToolButton::clicked, this, &QDialog::reject);
-    // Printing through report templates is not offered yet.
-    ui->tbPrint->setEnabled(false);
-    ui->tbSet->setEnabled(false);
+    connect(ui->tbPrint, &QToolButton::clicked, this, [this] { PrintReport(QStringLiteral("frCltMan"), ui->DBGridEh1, {}, this); });
+    connect(ui->tbSet, &QToolButton::clicked, this, [this] { DesignReport(QStringLiteral("frCltMan"), ui->DBGridEh1, {}, this); });
 }
 
 void TfrmCltMan::setupGrid()

@@ -5,6 +5,7 @@
 #include "contracts/ContractBrowser.h"
 #include "contracts/ContractCommands.h"
 #include "contracts/ContractOperations.h"
+#include "contracts/ContractReports.h"
 #include "contracts/TFrmMain.h"
 #include "data/AppState.h"
 #include "data/DataDm.h"
@@ -64,6 +65,7 @@ void MainCommandHandlers::install()
     f->setCommandHandler(301, [this] { ExportList(); });
     f->setCommandHandler(504, [this] { Compact(); });
     f->setCommandHandler(505, [this] { ChooseDatabaseFolder(); });
+    ContractReports::install(f, b);  // 302 … 311
     f->setApproveHandler([this] { ToggleApproval(); });
 
     connect(b->mainGrid(), &DataGrid::rowActivated, f, [f] { f->runCommand(202); });

@@ -60,8 +60,8 @@ TEST_F(ClientRegister, OpensWithClientsInUseByCode)
         auto* tree = child<QTreeWidget>(f, "TreeView1");
         EXPECT_EQ(tree->currentItem()->text(0), QStringLiteral("往来单位类型"));
         EXPECT_TRUE(tree->currentItem()->isExpanded());
-        EXPECT_FALSE(enabled(f, "tbPrint"));
-        EXPECT_FALSE(enabled(f, "tbSet"));
+        EXPECT_TRUE(enabled(f, "tbPrint"));
+        EXPECT_TRUE(enabled(f, "tbSet"));
         return int(QDialog::Rejected);
     });
     ShowClientRegister(nullptr);

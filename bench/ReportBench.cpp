@@ -1,0 +1,81 @@
+// Time and peak memory of preparing the contract-list report (frHtList) over
+// demo databases of 10,000 and 100,000 contracts: every row rendered and laid
+// out into pages, as the preview does before it shows the first page.
+#include "BenchData.h"
+
+#include "platform/report/ReportEngine.h"
+#include "platform/report/ReportFiles.h"
+#include "widgets/DataGrid.h"
+#include "widgets/ReportSources.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <benchmark/benchmark.h>
+
+namespace {
+// Resident set size now and at its peak, from the kernel.
+double statusMB(const char* key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(key)) return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+void prepareList(benchmark::State& state)
+{
+    const int contracts = static_cast<int>(state.range(0));
+    auto c = BenchData::open(contracts);
+    Dataset ds = c->query(BenchData::listSql(false));
+    DataGrid grid;
+    QVector<GridColumn> cols;
+    for (const auto& [f, t] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"F_code", "合同编号"}, {"F_name", "合同名称"}, {"F_type", "合同类型"}, {"F_empname", "业务员"},
+             {"F_date", "签订日期"}, {"F_totalPrice", "合同金额"}, {"F_priceunit", "币种"}, {"F_dept", "部门"},
+             {"F_status", "合同状态"}, {"F_client1", "甲方单位"}, {"F_client2", "乙方单位"}}) {
+        GridColumn g = makeGridColumn(f, t, 90);
+        if (QLatin1String(f) == QLatin1String("F_totalPrice")) g.displayFormat = QStringLiteral(",0.00");
+        cols << g;
+    }
+    grid.setColumns(cols);
+    grid.setDataset(&ds);
+
+    ReportInput in;
+    in.name = QStringLiteral("frHtList");
+    in.templateText = ReportFiles::defaultText(in.name);
+    in.sources.insert(QStringLiteral("frxMain"), std::make_shared<GridReportSource>(&grid));
+    in.variables.insert(QStringLiteral("sCurKHname"), QStringLiteral("示例贸易有限公司"));
+    const double before = statusMB("VmRSS:");
+    int pages = 0;
+    for (auto _ : state) {
+        PreparedReport r;
+        if (r.prepare(in) != PreparedReport::Ok) state.SkipWithError(r.error().toUtf8().constData());
+        pages = r.pageCount();
+        // The preview's first page and the last, painted from their rows again.
+        QImage img(r.pageSizePoints().toSize(), QImage::Format_RGB32);
+        QPainter p(&img);
+        r.paintPage(p, 0);
+        r.paintPage(p, pages - 1);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * ds.rowCount());
+    state.counters["pages"] = pages;
+    state.counters["listMB"] = double(ds.memoryBytes()) / (1024.0 * 1024.0);
+    state.counters["rssBeforeMB"] = before;
+    state.counters["peakMB"] = statusMB("VmHWM:");
+}
+}
+
+BENCHMARK(prepareList)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kSecond);
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

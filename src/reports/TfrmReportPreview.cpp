@@ -1,0 +1,216 @@
+#include "reports/TfrmReportPreview.h"
+
+#include "ui_TfrmReportPreview.h"
+
+#include "platform/Desktop.h"
+#include "platform/Messages.h"
+#include "reports/ReportPageView.h"
+#include "widgets/WindowKeys.h"
+
+#include <QDir>
+#include <QKeyEvent>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProgressDialog>
+#include <QScrollBar>
+#include <QStyle>
+
+namespace {
+const QStringList& zoomTexts()
+{
+    static const QStringList z = {QStringLiteral("页宽"), QStringLiteral("整页"), QStringLiteral("50%"),
+                                  QStringLiteral("75%"), QStringLiteral("100%"), QStringLiteral("125%"),
+                                  QStringLiteral("150%"), QStringLiteral("200%")};
+    return z;
+}
+}
+
+TfrmReportPreview::TfrmReportPreview(QWidget* parent) : QDialog(parent), ui(new Ui::TfrmReportPreview)
+{
+    ui->setupUi(this);
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    view_ = new ReportPageView;
+    view_->setObjectName(QStringLiteral("pageView"));
+    ui->scrPage->setWidget(view_);
+    ui->scrPage->setBackgroundRole(QPalette::Dark);
+    ui->cbZoom->addItems(zoomTexts());
+    ui->cbZoom->setCurrentText(QStringLiteral("页宽"));
+
+    const struct { QToolButton* b; QStyle::StandardPixmap icon; } icons[] = {
+        {ui->tbPrint, QStyle::SP_FileDialogContentsView}, {ui->tbPdf, QStyle::SP_DialogSaveButton},
+        {ui->tbPageSetup, QStyle::SP_FileDialogDetailedView}, {ui->tbZoomOut, QStyle::SP_ArrowDown},
+        {ui->tbZoomIn, QStyle::SP_ArrowUp}, {ui->tbFirst, QStyle::SP_MediaSkipBackward},
+        {ui->tbPrior, QStyle::SP_MediaSeekBackward}, {ui->tbNext, QStyle::SP_MediaSeekForward},
+        {ui->tbLast, QStyle::SP_MediaSkipForward}, {ui->tbClose, QStyle::SP_DialogCloseButton},
+    };
+    for (const auto& i : icons) i.b->setIcon(style()->standardIcon(i.icon));
+
+    connect(ui->tbPrint, &QToolButton::clicked, this, &TfrmReportPreview::tbPrintClick);
+    connect(ui->tbPdf, &QToolButton::clicked, this, &TfrmReportPreview::tbPdfClick);
+    connect(ui->tbPageSetup, &QToolButton::clicked, this, &TfrmReportPreview::tbPageSetupClick);
+    connect(ui->tbClose, &QToolButton::clicked, this, &QDialog::reject);
+    connect(ui->tbFirst, &QToolButton::clicked, this, [this] { gotoPage(0); });
+    connect(ui->tbPrior, &QToolButton::clicked, this, [this] { gotoPage(view_->page() - 1); });
+    connect(ui->tbNext, &QToolButton::clicked, this, [this] { gotoPage(view_->page() + 1); });
+    connect(ui->tbLast, &QToolButton::clicked, this, [this] { gotoPage(report_ ? report_->pageCount() - 1 : 0); });
+    connect(ui->edtPage, &QSpinBox::valueChanged, this, [this](int v) { gotoPage(v - 1); });
+    connect(ui->cbZoom, &QComboBox::currentTextChanged, this, [this] { applyZoom(); });
+    connect(ui->tbZoomIn, &QToolButton::clicked, this, [this] {
+        setZoomText(QStringLiteral("%1%").arg(qMin(500, int(view_->zoom() * 100 + 25) / 25 * 25)));
+    });
+    connect(ui->tbZoomOut, &QToolButton::clicked, this, [this] {
+        setZoomText(QStringLiteral("%1%").arg(qMax(25, int(view_->zoom() * 100 - 1) / 25 * 25)));
+    });
+    connect(view_, &ReportPageView::pageChanged, this, [this] { updatePageControls(); });
+
+    // Page Up / Page Down / Home / End turn the pages.
+    auto* keys = new WindowKeys(this);
+    keys->bind(Qt::Key_PageUp, [this] { gotoPage(view_->page() - 1); });
+    keys->bind(Qt::Key_PageDown, [this] { gotoPage(view_->page() + 1); });
+    keys->bind(Qt::Key_Home, [this] { gotoPage(0); });
+    keys->bind(Qt::Key_End, [this] { gotoPage(report_ ? report_->pageCount() - 1 : 0); });
+    keys->bind(Qt::Key_Escape, ui->tbClose);
+}
+
+TfrmReportPreview::~TfrmReportPreview() { delete ui; }
+
+bool TfrmReportPreview::prepareShowingProgress(PreparedReport& report, const ReportInput& input,
+                                               const ReportPageSetup* setup, QWidget* parent)
+{
+    std::unique_ptr<QProgressDialog> progress;
+    const auto step = [&](int done, int total) {
+        if (total < 2000) return true;  // short lists are done before anyone could look
+        if (!progress) {
+            progress = std::make_unique<QProgressDialog>(QStringLiteral("正在生成报表，请稍候…"), QStringLiteral("取消"), 0,
+                                                         total, parent);
+            progress->setWindowTitle(QStringLiteral("报表"));
+            progress->setWindowModality(Qt::WindowModal);
+            progress->setMinimumDuration(300);
+        }
+        progress->setValue(done);
+        return !progress->wasCanceled();
+    };
+    const PreparedReport::Status s = report.prepare(input, setup, step);
+    if (s == PreparedReport::Failed) {
+        ShowMess(report.error(), MessError);
+        return false;
+    }
+    return s == PreparedReport::Ok;
+}
+
+void TfrmReportPreview::setReport(std::unique_ptr<PreparedReport> report, ReportInput input)
+{
+    report_ = std::move(report);
+    input_ = std::move(input);
+    setWindowTitle(QStringLiteral("报表预览 - ") + input_.name);
+    view_->setReport(report_.get());
+    applyZoom();
+    updatePageControls();
+}
+
+void TfrmReportPreview::updatePageControls()
+{
+    const int pages = report_ ? report_->pageCount() : 0;
+    const int page = view_->page();
+    ui->edtPage->blockSignals(true);
+    ui->edtPage->setMaximum(qMax(1, pages));
+    ui->edtPage->setValue(page + 1);
+    ui->edtPage->blockSignals(false);
+    ui->lblPages->setText(QStringLiteral("共 %1 页").arg(pages));
+    ui->tbFirst->setEnabled(page > 0);
+    ui->tbPrior->setEnabled(page > 0);
+    ui->tbNext->setEnabled(page + 1 < pages);
+    ui->tbLast->setEnabled(page + 1 < pages);
+    ui->tbPrint->setEnabled(pages > 0);
+    ui->tbPdf->setEnabled(pages > 0);
+    ui->lblStatus->setText(report_ ? QStringLiteral("第 %1 页，共 %2 页    %3").arg(page + 1).arg(pages).arg(input_.fileName)
+                                   : QString());
+}
+
+void TfrmReportPreview::gotoPage(int page)
+{
+    view_->setPage(page);
+    ui->scrPage->verticalScrollBar()->setValue(0);
+}
+
+void TfrmReportPreview::setZoomText(const QString& text)
+{
+    if (ui->cbZoom->findText(text) < 0) ui->cbZoom->addItem(text);
+    ui->cbZoom->setCurrentText(text);
+    applyZoom();
+}
+
+void TfrmReportPreview::resizeEvent(QResizeEvent* e)
+{
+    QDialog::resizeEvent(e);
+    if (!ui->cbZoom->currentText().endsWith(QLatin1Char('%'))) applyZoom();  // page width or whole page follow the window
+}
+
+void TfrmReportPreview::applyZoom()
+{
+    if (!report_) return;
+    const QString z = ui->cbZoom->currentText();
+    const QSizeF paper = report_->pageSizePoints();
+    const QSize room = ui->scrPage->size() - QSize(60, 40);
+    double zoom = 1.0;
+    if (z == QLatin1String("页宽")) zoom = room.width() / paper.width();
+    else if (z == QLatin1String("整页")) zoom = qMin(room.width() / paper.width(), room.height() / paper.height());
+    else zoom = QString(z).remove(QLatin1Char('%')).toDouble() / 100.0;
+    if (zoom <= 0) zoom = 1.0;
+    view_->setZoom(zoom);
+}
+
+void TfrmReportPreview::tbPrintClick()
+{
+    if (!report_ || report_->pageCount() == 0) return;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(input_.name);
+    printer.setPageLayout(report_->pageSetup().pageLayout());
+    QPrintDialog dialog(&printer, this);
+    dialog.setMinMax(1, report_->pageCount());
+    dialog.setWindowTitle(QStringLiteral("打印"));
+    if (execModal(&dialog) != QDialog::Accepted) return;
+    int from = 0, to = 0;
+    if (printer.printRange() == QPrinter::PageRange) {
+        from = printer.fromPage();
+        to = printer.toPage();
+    } else if (printer.printRange() == QPrinter::CurrentPage) {
+        from = to = view_->page() + 1;
+    }
+    if (!report_->print(&printer, from, to)) ShowMess(QStringLiteral("打印失败，请检查打印机设置！"), MessError);
+}
+
+void TfrmReportPreview::tbPdfClick()
+{
+    if (!report_ || report_->pageCount() == 0) return;
+    QString file = Desktop::instance().saveFileName(this, QStringLiteral("导出PDF"), input_.name + QStringLiteral(".pdf"),
+                                                    QStringLiteral("PDF 文件 (*.pdf)"));
+    if (file.isEmpty()) return;
+    if (!file.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) file += QStringLiteral(".pdf");
+    QString error;
+    if (!report_->writePdf(file, &error)) ShowMess(error, MessError);
+}
+
+void TfrmReportPreview::tbPageSetupClick()
+{
+    if (!report_) return;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(report_->pageSetup().pageLayout());
+    QPageSetupDialog dialog(&printer, this);
+    if (execModal(&dialog) != QDialog::Accepted) return;
+    const QPageLayout pl = printer.pageLayout();
+    ReportPageSetup s = report_->pageSetup();
+    s.paper = pl.pageSize().id() == QPageSize::Custom ? s.paper : pl.pageSize().id();
+    s.orientation = pl.orientation();
+    s.marginsMm = pl.margins(QPageLayout::Millimeter);
+    auto again = std::make_unique<PreparedReport>();
+    if (!prepareShowingProgress(*again, input_, &s, this)) return;
+    setup_ = s;
+    const int page = view_->page();
+    report_ = std::move(again);
+    view_->setReport(report_.get());
+    view_->setPage(page);
+    applyZoom();
+    updatePageControls();
+}

@@ -1,0 +1,48 @@
+#pragma once
+#include "platform/report/ReportEngine.h"
+
+#include <QDialog>
+#include <memory>
+#include <optional>
+
+namespace Ui { class TfrmReportPreview; }
+class ReportPageView;
+
+// "报表预览": one prepared report, a page at a time, with print, PDF export,
+// zoom, page setup and page navigation.
+class TfrmReportPreview : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmReportPreview(QWidget* parent = nullptr);
+    ~TfrmReportPreview() override;
+
+    // Shows `report`; `input` is kept to prepare it again after a page setup.
+    void setReport(std::unique_ptr<PreparedReport> report, ReportInput input);
+    PreparedReport* report() const { return report_.get(); }
+    ReportPageView* pageView() const { return view_; }
+
+    // Prepares a report, with a progress window and a cancel button while a
+    // long list is laid out. Reports a failure (naming the template file) and
+    // returns false; a cancel returns false silently.
+    static bool prepareShowingProgress(PreparedReport& report, const ReportInput& input, const ReportPageSetup* setup,
+                                       QWidget* parent);
+
+    void tbPrintClick();
+    void tbPdfClick();
+    void tbPageSetupClick();
+    void setZoomText(const QString& text);  // "100%", "页宽", "整页"
+    void gotoPage(int page);                // 0-based
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void updatePageControls();
+    void applyZoom();
+
+    Ui::TfrmReportPreview* ui;
+    ReportPageView* view_;
+    std::unique_ptr<PreparedReport> report_;
+    ReportInput input_;
+    std::optional<ReportPageSetup> setup_;
+};

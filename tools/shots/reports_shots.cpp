@@ -1,0 +1,140 @@
+#include "shots/Shots.h"
+
+#include "contracts/ContractBrowser.h"
+#include "contracts/ContractReports.h"
+#include "data/AppState.h"
+#include "data/DataDm.h"
+#include "data/DemoData.h"
+#include "data/ReportServices.h"
+#include "platform/report/ReportFiles.h"
+#include "reports/TFrmReportGl.h"
+#include "reports/TfrmReportDesign.h"
+#include "reports/TfrmReportPreview.h"
+#include "widgets/DataGrid.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+namespace {
+// Demo contracts with their records, once per run of the tool.
+void seedDemo()
+{
+    Connection& c = dmData->ADOcnn();
+    if (c.scalar(QStringLiteral("select count(*) from t_SKrec")).toInt() == 0) FillDemoData(c, 40);
+    if (AppState().CompanyName.isEmpty()) AppState().CompanyName = QStringLiteral("示例贸易有限公司");
+    ReportFiles::deployDefaults();
+}
+
+// The first page of a report as a PDF reader shows it (pdftoppm), or as the
+// engine paints it when poppler is missing.
+void savePdfPage(const ReportInput& in, const QString& shot)
+{
+    PreparedReport r;
+    if (r.prepare(in) != PreparedReport::Ok) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(shot), qPrintable(r.error()));
+        return;
+    }
+    QTemporaryDir tmp;
+    const QString pdf = tmp.filePath(QStringLiteral("r.pdf"));
+    QImage page;
+    if (r.writePdf(pdf) && !QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty()) {
+        QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"),
+                                                       QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                                       QStringLiteral("1"), QStringLiteral("-singlefile"), pdf,
+                                                       tmp.filePath(QStringLiteral("p"))});
+        page.load(tmp.filePath(QStringLiteral("p.png")));
+    }
+    if (page.isNull()) {
+        page = QImage((r.pageSizePoints() * 0.85).toSize(), QImage::Format_RGB32);
+        page.fill(Qt::white);
+        QPainter p(&page);
+        p.scale(0.85, 0.85);
+        r.paintPage(p, 0);
+    }
+    QLabel label;
+    label.setPixmap(QPixmap::fromImage(page));
+    label.resize(page.size());
+    Shots::save(&label, shot);
+}
+
+void contractPage(const char* name)
+{
+    seedDemo();
+    ContractBrowser b;
+    b.firstShow();
+    b.mainGrid()->setCurrentRow(2);
+    savePdfPage(MakeReportInput(ContractReports::makeJob(&b, QString::fromLatin1(name), nullptr)),
+                QStringLiteral("reports_pdf_") + QString::fromLatin1(name));
+}
+}
+
+namespace {
+void contractShots()
+{
+    for (const char* n : {"frHtXianqing", "frHtShouKuan", "frHtList", "frHTreport1", "frHTreport2", "frHTreport3", "frHTreport4"})
+        contractPage(n);
+}
+}
+
+REGISTER_SHOT("reports_pdf_contracts", contractShots);
+
+namespace {
+void listShots()
+{
+    seedDemo();
+    Dataset ds = dmData->ADOcnn().query(QStringLiteral(
+        "select c.F_code,c.F_name,sk.F_date,sk.F_OldCode,sk.F_YSprice,sk.F_SKprice,sk.F_KPprice,sk.F_memo1 "
+        "from t_SKrec as sk left join Contract as c on sk.F_cltID = c.F_cltID order by sk.F_date"));
+    DataGrid grid;
+    QVector<GridColumn> cols = {makeGridColumn("F_code", "合同编号", 110), makeGridColumn("F_name", "合同名称", 160),
+                                makeGridColumn("F_date", "发生日期"), makeGridColumn("F_OldCode", "原始单号"),
+                                makeGridColumn("F_YSprice", "应收金额"), makeGridColumn("F_SKprice", "实收金额"),
+                                makeGridColumn("F_KPprice", "开票金额"), makeGridColumn("F_memo1", "备  注", 120)};
+    cols[0].footerType = 1;
+    cols[0].footerValue = QStringLiteral("合  计");
+    for (int i : {4, 5, 6}) {
+        cols[i].displayFormat = AppState().MoneyFormat;
+        cols[i].footerType = 2;
+    }
+    grid.setColumns(cols);
+    grid.setDataset(&ds);
+    const ReportVariables vars = [](const QString& n) {
+        return n == QLatin1String("memoDate") ? PeriodText(QDate(2026, 1, 1), true, QDate(2026, 12, 11), true, QString())
+                                              : AppState().CompanyName;
+    };
+    savePdfPage(MakeReportInput(ListReportJob(QStringLiteral("frShouKuanMan"), &grid, vars)),
+                QStringLiteral("reports_pdf_frShouKuanMan"));
+
+    // The preview window on the same report.
+    auto report = std::make_unique<PreparedReport>();
+    ReportInput in = MakeReportInput(ListReportJob(QStringLiteral("frShouKuanMan"), &grid, vars));
+    if (report->prepare(in) == PreparedReport::Ok) {
+        TfrmReportPreview preview;
+        preview.resize(1100, 760);
+        preview.show();
+        preview.setReport(std::move(report), std::move(in));
+        preview.gotoPage(1);
+        Shots::save(&preview, QStringLiteral("reports_preview"));
+    }
+
+    TfrmReportDesign designer;
+    designer.resize(1280, 760);
+    designer.show();
+    designer.setJob(ListReportJob(QStringLiteral("frShouKuanMan"), &grid, vars));
+    Shots::save(&designer, QStringLiteral("reports_designer"));
+}
+
+void managerShot()
+{
+    TFrmReportGl m({[] { return true; }, [](const QString&) {}, [](const QString&) {}});
+    Shots::save(&m, QStringLiteral("reports_manager"));
+}
+}
+
+REGISTER_SHOT("reports_pdf_lists", listShots);
+
+REGISTER_SHOT("reports_manager", managerShot);
