@@ -1,6 +1,8 @@
 // Command-line care of a Korvan database file.
+#include "data/DatabaseCheck.h"
 #include "data/DemoData.h"
 #include "data/Schema.h"
+#include "maintenance/DataBackup.h"
 #include "platform/Clock.h"
 #include "platform/db/Connection.h"
 
@@ -19,6 +21,8 @@ int usage()
                  "usage: korvan-admin init DIR          new database DIR/Contract.mdb with schema and seed rows\n"
                  "       korvan-admin check FILE        open with the password and verify every table and column\n"
                  "       korvan-admin backup FILE DIR   consistent copy DIR/dp<yyyymmdd>.back\n"
+                 "       korvan-admin restore BACKUP FILE\n"
+                 "                                      replace FILE with a proven BACKUP, keeping FILE beside it\n"
                  "       korvan-admin demo FILE N       fill FILE with N demo contracts\n");
     return 2;
 }
@@ -40,18 +44,44 @@ int init(const QString& dir)
     return 0;
 }
 
+QString describe(const DatabaseCheck& r)
+{
+    switch (r.status) {
+    case DatabaseCheck::Status::Ok: return QStringLiteral("ok");
+    case DatabaseCheck::Status::CannotOpen: return QStringLiteral("cannot open: %1").arg(r.detail);
+    case DatabaseCheck::Status::Damaged:
+        return QStringLiteral("damaged database (%1 problems), first: %2").arg(r.problems).arg(r.detail);
+    case DatabaseCheck::Status::Incomplete: return QStringLiteral("missing: %1").arg(r.detail);
+    }
+    return {};
+}
+
 int check(const QString& file)
 {
-    auto c = Connection::open(file, Schema::databasePassword());
-    const QString integrity = c->scalar(QStringLiteral("PRAGMA integrity_check")).toString();
-    if (integrity != QLatin1String("ok")) {
-        const QStringList lines = integrity.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        return fail(QStringLiteral("damaged database (%1 problems), first: %2").arg(lines.size()).arg(lines.value(1, lines.value(0))));
-    }
-    const QStringList missing = Schema::missingParts(*c);
-    if (!missing.isEmpty()) return fail(QStringLiteral("missing: %1").arg(missing.join(QStringLiteral(", "))));
+    const DatabaseCheck r = DatabaseCheck::of(file);
+    if (!r.ok()) return fail(describe(r));
     std::printf("ok\n");
     return 0;
+}
+
+// The command line is the administrator's own: no restore password is asked.
+int restore(const QString& backup, const QString& file)
+{
+    if (!QFileInfo(file).isFile()) return fail(QStringLiteral("no database at %1").arg(file));
+    const DataBackup::RestoreOutcome r = DataBackup::Restore(QFileInfo(file).absoluteFilePath(), backup, Clock::now());
+    switch (r.status) {
+    case DataBackup::RestoreStatus::Restored:
+        std::printf("restored %s from %s; the replaced database is kept as %s\n", file.toUtf8().constData(),
+                    backup.toUtf8().constData(), r.keptFile.toUtf8().constData());
+        return 0;
+    case DataBackup::RestoreStatus::Refused:
+        return fail(QStringLiteral("refused, %1 is not a sound backup: %2; nothing changed").arg(backup, describe(r.check)));
+    case DataBackup::RestoreStatus::InUse:
+        return fail(QStringLiteral("refused, %1 is open in a running Korvan; close it first; nothing changed").arg(file));
+    case DataBackup::RestoreStatus::Failed:
+        break;
+    }
+    return fail(QStringLiteral("restore failed: %1; nothing changed").arg(r.detail));
 }
 
 int backup(const QString& file, const QString& dir)
@@ -97,6 +127,7 @@ int main(int argc, char** argv)
         if (cmd == QLatin1String("init") && a.size() == 3) return init(a[2]);
         if (cmd == QLatin1String("check") && a.size() == 3) return check(a[2]);
         if (cmd == QLatin1String("backup") && a.size() == 4) return backup(a[2], a[3]);
+        if (cmd == QLatin1String("restore") && a.size() == 4) return restore(a[2], a[3]);
         if (cmd == QLatin1String("demo") && a.size() == 4) return demo(a[2], a[3]);
     } catch (const DbError& e) {
         return fail(e.message());

@@ -11,6 +11,7 @@
 #include "widgets/DataGrid.h"
 #include "widgets/GridLayout.h"
 #include "data/Schema.h"
+#include "maintenance/Maintenance.h"
 #include "platform/Compaction.h"
 #include "platform/Desktop.h"
 #include "platform/Messages.h"
@@ -32,6 +33,7 @@ void MainCommandHandlers::install()
     TFrmMain* f = frm_;
     ContractBrowser* b = browser_;
     auto refresh = [b] { b->RefreshContracts(); };
+    f->setCommandHandler(101, [f] { ShowUserInfo(f); });
     f->setCommandHandler(104, [f] { ShowCodeLists(f); });
     f->setCommandHandler(105, [this] { MaintainContractTypes(); });
     f->setCommandHandler(106, [f] { MaintainCategories(3, f); });
@@ -54,9 +56,13 @@ void MainCommandHandlers::install()
     f->setCommandHandler(213, [this] { BatchChange(213); });
     f->setCommandHandler(214, [this] { BatchChange(214); });
     f->setCommandHandler(301, [this] { ExportList(); });
+    f->setCommandHandler(502, [f] { ShowDataClear(f); });
+    f->setCommandHandler(503, [f] { ShowDataBack(f); });
     f->setCommandHandler(504, [this] { Compact(); });
     f->setCommandHandler(505, [this] { ChooseDatabaseFolder(); });
     f->setApproveHandler([this] { ToggleApproval(); });
+    f->setMenuItemHandler(QStringLiteral("miAbout"), [f] { ShowAboutInfo(f); });
+    f->setMenuItemHandler(QStringLiteral("miWebSite"), [] { OpenMakerWebSite(); });
 
     connect(b->mainGrid(), &DataGrid::rowActivated, f, [f] { f->runCommand(202); });
     connect(b, &ContractBrowser::contractScrolled, this, &MainCommandHandlers::UpdateApproveButton);

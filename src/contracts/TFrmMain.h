@@ -58,6 +58,8 @@ public:
     QAction* batchTypeAction() const;      // nGGtype
     QAction* batchDeptAction() const;      // nGGdept
     void setApproveHandler(std::function<void()> handler);
+    // Gives a menu item that is no command (miAbout, miWebSite) what it does and enables it.
+    void setMenuItemHandler(const QString& name, std::function<void()> handler);
     void setChangeApproveHandler(std::function<void()> handler);
     void setApproveShown(bool shown);      // both approval buttons
     void setBatchEntriesShown(bool shown);
