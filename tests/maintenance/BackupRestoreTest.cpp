@@ -55,6 +55,8 @@ protected:
         other->attach(secondConnection());
         return other;
     }
+
+public:  // read by the case table
     QString backups;
     QString goodBackup;
 };
@@ -68,6 +70,8 @@ struct RestoreRow {
     bool otherInstance = false;
     bool restores = false;
 };
+inline void PrintTo(const RestoreRow& r, std::ostream* os) { *os << r.name; }
+
 
 class RestoreCase : public BackupFixture, public ::testing::WithParamInterface<RestoreRow> {
 protected:
@@ -354,6 +358,8 @@ struct FolderRow {
     QString typed;  // "%H" stands for the program folder
     bool stored;
 };
+inline void PrintTo(const FolderRow& r, std::ostream* os) { *os << r.name; }
+
 
 class FolderCase : public KorvanTest, public ::testing::WithParamInterface<FolderRow> {};
 

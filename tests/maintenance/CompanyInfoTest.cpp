@@ -8,6 +8,7 @@
 #include "maintenance/TfrmAboutInfo.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -122,6 +123,7 @@ TEST_F(CompanyInfoWindow, EnterMovesOnButMakesANewLineInTheProfile)
 {
     TFrmUserInfo frm;
     frm.show();
+    QApplication::setActiveWindow(&frm);
     QLineEdit* code = edit(&frm, "edtCode");
     code->setFocus();
     QTest::keyClick(code, Qt::Key_Return);
@@ -143,6 +145,8 @@ struct OpenRow {
     QString text;
     QString opened;     // empty: nothing opened
 };
+inline void PrintTo(const OpenRow& r, std::ostream* os) { *os << r.name; }
+
 
 class DoubleClickCase : public KorvanTest, public ::testing::WithParamInterface<OpenRow> {};
 

@@ -36,6 +36,15 @@ protected:
         if (count(c, QStringLiteral("t_code")) == 0)
             c.exec(QStringLiteral("insert into t_code(F_type,F_name) values('status','执行中')"));
         untouched = snapshotUntouched();
+        before = counts();
+    }
+    // The counts expected when the tables marked '1' (in kCleared order) are empty.
+    QVector<int> after(const char* emptied) const
+    {
+        QVector<int> n = before;
+        for (int i = 0; i < n.size(); ++i)
+            if (emptied[i] == '1') n[i] = 0;
+        return n;
     }
     QVector<int> counts()
     {
@@ -60,31 +69,34 @@ protected:
         frm.findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
     }
     QVector<int> untouched;
+    QVector<int> before;  // every entry at least 1
 };
 
 struct ClearRow {
     const char* name;
     QStringList ticked;
-    QVector<int> left;  // rows left per kCleared entry
+    const char* emptied;  // per kCleared entry: '1' emptied, '0' left as it was
 };
+inline void PrintTo(const ClearRow& r, std::ostream* os) { *os << r.name; }
+
 
 class ClearCase : public DataClear, public ::testing::WithParamInterface<ClearRow> {};
 
 const ClearRow kClearRows[] = {
-    {"NoneTicked", {}, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
-    {"ClientsOnly", {QStringLiteral("chkClient")}, {1, 1, 1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1}},
-    {"ContractsTakeTheirRecords", {QStringLiteral("chkContract")}, {0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1}},
-    {"ProjectsAndTheirDetails", {QStringLiteral("chkGCitem"), QStringLiteral("chkType")}, {1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 1, 0, 1}},
+    {"NoneTicked", {}, "0000000000000"},
+    {"ClientsOnly", {QStringLiteral("chkClient")}, "0000000100000"},
+    {"ContractsTakeTheirRecords", {QStringLiteral("chkContract")}, "1111111000000"},
+    {"ProjectsAndTheirDetails", {QStringLiteral("chkGCitem"), QStringLiteral("chkType")}, "0000000001010"},
     {"Everything", {QStringLiteral("chkContract"), QStringLiteral("chkClient"), QStringLiteral("chkCltType"),
                     QStringLiteral("chkGCitem"), QStringLiteral("chkGCtype"), QStringLiteral("chkType"), QStringLiteral("chkCode")},
-     {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+     "1111111111111"},
 };
 
 TEST_P(ClearCase, EmptiesExactlyTheTickedTables)
 {
     TFrmDataClear frm;
     clear(frm, GetParam().ticked, QStringLiteral("数据清理成功！"));
-    EXPECT_EQ(counts(), GetParam().left);
+    EXPECT_EQ(counts(), after(GetParam().emptied));
     EXPECT_EQ(snapshotUntouched(), untouched);
     if (GetParam().ticked.contains(QStringLiteral("chkGCitem")))
         EXPECT_EQ(count(db(), QStringLiteral("t_GCdetail")), 0);
@@ -100,7 +112,7 @@ TEST_F(DataClear, AFailingLaterStatementUndoesTheEarlierOnes)
     TFrmDataClear frm;
     clear(frm, {QStringLiteral("chkContract"), QStringLiteral("chkClient"), QStringLiteral("chkCode")},
           QStringLiteral("操作失败，请检查连接..."));
-    EXPECT_EQ(counts(), QVector<int>(13, 1));
+    EXPECT_EQ(counts(), before);
     EXPECT_EQ(messages.kinds().last(), 3);
 }
 
@@ -111,7 +123,7 @@ TEST_F(DataClear, WaitsForAnotherInstanceThenFailsWithNothingChanged)
     TFrmDataClear frm;
     clear(frm, {QStringLiteral("chkClient")}, QStringLiteral("操作失败，请检查连接..."));
     other->exec(QStringLiteral("ROLLBACK"));
-    EXPECT_EQ(counts(), QVector<int>(13, 1));
+    EXPECT_EQ(counts(), before);
 }
 
 TEST_F(DataClear, DecliningTheQuestionChangesNothing)
@@ -120,7 +132,7 @@ TEST_F(DataClear, DecliningTheQuestionChangesNothing)
     frm.findChild<QPushButton*>(QStringLiteral("btnAll"))->click();
     messages.expect(QStringLiteral("数据清理，将删除"), 2);
     frm.findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
-    EXPECT_EQ(counts(), QVector<int>(13, 1));
+    EXPECT_EQ(counts(), before);
 }
 
 TEST_F(DataClear, TickedContractsKeepTheirSixRecordBoxesTicked)
