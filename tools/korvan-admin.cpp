@@ -1,7 +1,9 @@
 // Command-line care of a Korvan database file.
+#include "data/DatabaseCheck.h"
 #include "data/DemoData.h"
 #include "details/DemoPictures.h"
 #include "data/Schema.h"
+#include "maintenance/DataBackup.h"
 #include "platform/Clock.h"
 #include "platform/db/Connection.h"
 #include "platform/db/OpenFailure.h"
@@ -21,6 +23,8 @@ int usage()
                  "usage: korvan-admin init DIR          new database DIR/Contract.mdb with schema and seed rows\n"
                  "       korvan-admin check FILE        open with the password and verify every table and column\n"
                  "       korvan-admin backup FILE DIR   consistent copy DIR/dp<yyyymmdd>.back\n"
+                 "       korvan-admin restore BACKUP FILE\n"
+                 "                                      replace FILE with a proven BACKUP, keeping FILE beside it\n"
                  "       korvan-admin demo FILE N       fill FILE with N demo contracts\n");
     return 2;
 }
@@ -44,26 +48,30 @@ int init(const QString& dir)
 
 int check(const QString& file)
 {
-    std::unique_ptr<Connection> c;
-    try {
-        c = Connection::open(file, Schema::databasePassword());
-    } catch (const DbError& e) {
-        return fail(DiagnoseOpenFailure(file, e).text);
-    }
-    const OpenDiagnosis d = DiagnoseOpenedFile(
-        file, c->scalar(QStringLiteral("select count(*) from sqlite_master where type='table' and name='Contract'")).toInt() > 0,
-        c->scalar(QStringLiteral("PRAGMA page_size")).toInt());
-    if (!d.text.isEmpty()) return fail(d.text);
-    const QString integrity = c->scalar(QStringLiteral("PRAGMA integrity_check")).toString();
-    if (integrity != QLatin1String("ok")) {
-        const QStringList lines = integrity.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        return fail(QStringLiteral("数据库文件“%1”已损坏：完整性检查发现 %2 处问题，第一处：%3")
-                        .arg(file).arg(lines.size()).arg(lines.value(1, lines.value(0))));
-    }
-    const QStringList missing = Schema::missingParts(*c);
-    if (!missing.isEmpty()) return fail(QStringLiteral("数据库缺少以下表或字段：%1").arg(missing.join(QStringLiteral("，"))));
+    const DatabaseCheck r = DatabaseCheck::of(file);
+    if (!r.ok()) return fail(r.text(file));
     std::printf("ok\n");
     return 0;
+}
+
+// The command line is the administrator's own: no restore password is asked.
+int restore(const QString& backup, const QString& file)
+{
+    if (!QFileInfo(file).isFile()) return fail(QStringLiteral("数据库文件“%1”不存在").arg(file));
+    const DataBackup::RestoreOutcome r = DataBackup::Restore(QFileInfo(file).absoluteFilePath(), backup, Clock::now());
+    switch (r.status) {
+    case DataBackup::RestoreStatus::Restored:
+        std::printf("%s\n", QStringLiteral("已从“%1”恢复数据库“%2”，被替换的数据库保存为“%3”")
+                                 .arg(backup, file, r.keptFile).toUtf8().constData());
+        return 0;
+    case DataBackup::RestoreStatus::Refused:
+        return fail(QStringLiteral("拒绝恢复：%1 数据库没有任何改变。").arg(r.check.text(backup)));
+    case DataBackup::RestoreStatus::InUse:
+        return fail(QStringLiteral("拒绝恢复：数据库“%1”正被运行中的本软件打开，请先关闭程序。数据库没有任何改变。").arg(file));
+    case DataBackup::RestoreStatus::Failed:
+        break;
+    }
+    return fail(QStringLiteral("恢复失败：%1 数据库没有任何改变。").arg(r.detail));
 }
 
 int backup(const QString& file, const QString& dir)
@@ -111,6 +119,7 @@ int main(int argc, char** argv)
         if (cmd == QLatin1String("init") && a.size() == 3) return init(a[2]);
         if (cmd == QLatin1String("check") && a.size() == 3) return check(a[2]);
         if (cmd == QLatin1String("backup") && a.size() == 4) return backup(a[2], a[3]);
+        if (cmd == QLatin1String("restore") && a.size() == 4) return restore(a[2], a[3]);
         if (cmd == QLatin1String("demo") && a.size() == 4) return demo(a[2], a[3]);
     } catch (const DbError& e) {
         return fail(e.message());

@@ -14,6 +14,7 @@
 #include "widgets/Icons.h"
 #include "data/Schema.h"
 #include "details/DetailTabs.h"
+#include "maintenance/Maintenance.h"
 #include "platform/Compaction.h"
 #include "platform/Desktop.h"
 #include "platform/Messages.h"
@@ -41,6 +42,7 @@ void MainCommandHandlers::install()
         b->ReopenContracts();
         f->statusPanel(2)->setText(QStringLiteral("合同总数：%1").arg(b->QryMain().rowCount()));
     };
+    f->setCommandHandler(101, [f] { ShowUserInfo(f); });
     f->setCommandHandler(104, [f] { ShowCodeLists(f); });
     f->setCommandHandler(105, [this] { MaintainContractTypes(); });
     f->setCommandHandler(106, [f] { MaintainCategories(3, f); });
@@ -63,10 +65,14 @@ void MainCommandHandlers::install()
     f->setCommandHandler(213, [this] { BatchChange(213); });
     f->setCommandHandler(214, [this] { BatchChange(214); });
     f->setCommandHandler(301, [this] { ExportList(); });
+    f->setCommandHandler(502, [f] { ShowDataClear(f); });
+    f->setCommandHandler(503, [f] { ShowDataBack(f); });
     f->setCommandHandler(504, [this] { Compact(); });
     f->setCommandHandler(505, [this] { ChooseDatabaseFolder(); });
     ContractReports::install(f, b);  // 302 … 311
     f->setApproveHandler([this] { ToggleApproval(); });
+    f->setMenuItemHandler(QStringLiteral("miAbout"), [f] { ShowAboutInfo(f); });
+    f->setMenuItemHandler(QStringLiteral("miWebSite"), [] { OpenMakerWebSite(); });
 
     connect(b->mainGrid(), &DataGrid::rowActivated, f, [f] { f->runCommand(202); });
     connect(b, &ContractBrowser::contractScrolled, this, &MainCommandHandlers::UpdateApproveButton);

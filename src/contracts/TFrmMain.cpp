@@ -280,7 +280,7 @@ void TFrmMain::wireOwnItems()
             [] { Desktop::instance().openDocument(ProgramFolder::file(QStringLiteral("readme.txt"))); });
     connect(item("miWhatsNew"), &QAction::triggered, this,
             [] { Desktop::instance().openDocument(ProgramFolder::file(QStringLiteral("whatisnew.txt"))); });
-    // 常见问题 does nothing by design; the about box and the web site come later.
+    // 常见问题 does nothing by design; the about box and the web site wait for setMenuItemHandler.
     for (const char* name : {"miAbout", "miWebSite"}) {
         item(name)->setEnabled(false);
         item(name)->setToolTip(kNotOpen);
@@ -371,6 +371,15 @@ void TFrmMain::setApproveHandler(std::function<void()> handler)
     Entry& e = entries_[tbSH];
     e.handler = std::move(handler);
     updateEntry(e);
+}
+
+void TFrmMain::setMenuItemHandler(const QString& name, std::function<void()> handler)
+{
+    QAction* a = findChild<QAction*>(name);
+    if (!a) return;
+    connect(a, &QAction::triggered, this, [handler = std::move(handler)] { handler(); });
+    a->setEnabled(true);
+    a->setToolTip(a->text());
 }
 
 void TFrmMain::setChangeApproveHandler(std::function<void()> handler)

@@ -61,6 +61,8 @@ public:
     QAction* batchTypeAction() const;      // nGGtype
     QAction* batchDeptAction() const;      // nGGdept
     void setApproveHandler(std::function<void()> handler);
+    // Gives a menu item that is no command (miAbout, miWebSite) what it does and enables it.
+    void setMenuItemHandler(const QString& name, std::function<void()> handler);
     void setChangeApproveHandler(std::function<void()> handler);
     void setApproveShown(bool shown) override;  // both approval buttons
     void setBatchEntriesShown(bool shown) override;

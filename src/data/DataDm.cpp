@@ -75,12 +75,14 @@ void TdmData::reloadSettings() { settings_.load(ProgramFolder::file(QStringLiter
 void TdmData::attach(std::unique_ptr<Connection> connection)
 {
     cnn_ = std::move(connection);
+    lock_ = cnn_ ? InstanceLock::shared(cnn_->path()) : nullptr;
     ConnectOk = static_cast<bool>(cnn_);
 }
 
 void TdmData::disconnect()
 {
     cnn_.reset();
+    lock_.reset();
     ConnectOk = false;
 }
 
@@ -152,6 +154,7 @@ bool TdmData::ConnectDatabase()
         if (onSplashText) onSplashText(QStringLiteral("正在连接数据库 ....."));
         cnn_.reset();
         if (tryConnect(file, useDefault)) {
+            lock_ = InstanceLock::shared(cnn_->path());
             ConnectOk = true;
             if (onSplashText) onSplashText(QStringLiteral("连接成功，正在登录 ..."));
             return true;

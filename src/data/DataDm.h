@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/IniSettings.h"
 #include "platform/db/Connection.h"
+#include "platform/db/InstanceLock.h"
 
 #include <QObject>
 #include <QString>
@@ -59,7 +60,9 @@ public:
     std::function<void(const QString&)> onSplashText;  // splash status line
     std::function<void(bool)> onSplashVisible;         // destroy (false) / create anew (true)
 
-    // Uses an already open connection (tests, tools).
+    // Uses an already open connection (tests, tools). While connected, the
+    // instance holds the database's shared instance lock (a restore waits for
+    // every instance to let go of it).
     void attach(std::unique_ptr<Connection> connection);
     void disconnect();
     bool isConnected() const { return static_cast<bool>(cnn_); }
@@ -100,6 +103,7 @@ private:
     bool tryConnect(const QString& file, bool createWhenMissing);
     static bool createDatabase(const QString& file);
 
+    std::unique_ptr<InstanceLock> lock_;
     std::unique_ptr<Connection> cnn_;
     IniSettings settings_;
 };
