@@ -65,10 +65,12 @@ void MainCommandHandlers::install()
     f->setCommandHandler(213, [this] { BatchChange(213); });
     f->setCommandHandler(214, [this] { BatchChange(214); });
     f->setCommandHandler(301, [this] { ExportList(); });
+    f->setCommandHandler(501, [f, refresh] { if (ImportFromExcel(QStringLiteral("contract"), f)) refresh(); });
     f->setCommandHandler(502, [f] { ShowDataClear(f); });
     f->setCommandHandler(503, [f] { ShowDataBack(f); });
     f->setCommandHandler(504, [this] { Compact(); });
     f->setCommandHandler(505, [this] { ChooseDatabaseFolder(); });
+    f->setCommandHandler(506, [f] { ImportFromExcel(QStringLiteral("client"), f); });
     ContractReports::install(f, b);  // 302 … 311
     f->setApproveHandler([this] { ToggleApproval(); });
     f->setMenuItemHandler(QStringLiteral("miAbout"), [f] { ShowAboutInfo(f); });
