@@ -1,4 +1,5 @@
 #include "contracts/ContractBrowser.h"
+#include "data/SqlParts.h"
 #include "widgets/Icons.h"
 
 #include "ui_ContractBrowser.h"
@@ -350,11 +351,9 @@ void ContractBrowser::onListTypeChanged()
         break;
     case 2:
         if (!AppState().isAdmin() && AppState().ScopeFlag == 2) {
-            const QStringList names = TdmData::deptNames(AppState().DeptList);
             QVariantList params;
-            for (const QString& n : names) params << n;
-            FillProjectList(QStringLiteral("select F_name from t_code where (F_name <> '') and F_type = 'dept' and (F_name in (%1)) order by F_ID")
-                                .arg(TdmData::placeholders(static_cast<int>(names.size()))),
+            const QString in = DeptInClause(QStringLiteral("F_name"), AppState().DeptList, params);
+            FillProjectList(QStringLiteral("select F_name from t_code where (F_name <> '') and F_type = 'dept' and %1 order by F_ID").arg(in),
                             3, params);
         } else {
             FillProjectList(QStringLiteral("select F_name from t_code where (F_name <> '') and F_type = 'dept' order by F_ID"), 3);

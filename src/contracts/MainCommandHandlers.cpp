@@ -218,11 +218,7 @@ void MainCommandHandlers::Compact()
 
 void MainCommandHandlers::ChooseDatabaseFolder()
 {
-    const QString picked = Desktop::instance().openFileName(frm_, QStringLiteral("连接网络数据库"), ProgramFolder::path(),
-                                                            QStringLiteral("Access数据库 (*.mdb *.MDB)"));
-    if (picked.isEmpty()) return;
-    dmData->settings().writeString(QStringLiteral("config"), QStringLiteral("ds"),
-                                   QFileInfo(picked).absolutePath() + QLatin1Char('/'));
+    dmData->ChooseDatabaseFolder(frm_);
 }
 
 void MainCommandHandlers::MaintainContractTypes()
