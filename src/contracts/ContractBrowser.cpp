@@ -149,6 +149,7 @@ void ContractBrowser::connectHandlers()
     connect(ui->btnRefreshList, &QPushButton::clicked, this, [this] { onListTypeChanged(); });
     connect(ui->ComboBox1, &QComboBox::currentIndexChanged, this, [this] { onSearchFieldChanged(); });
     connect(ui->Edit1, &QLineEdit::textChanged, this, [this] { onSearchTextChanged(); });
+    ui->SpeedButton1->setIcon(Icons::get("view-fullscreen"));
     connect(ui->SpeedButton1, &QToolButton::clicked, this, &ContractBrowser::navigationToggleRequested);
     connect(ui->BitBtn1, &QPushButton::clicked, this, [this] { RefreshContracts(); });
     connect(ui->CheckBox1, &QCheckBox::clicked, this, [this] { RefreshContracts(); });
