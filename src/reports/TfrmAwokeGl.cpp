@@ -16,6 +16,7 @@
 #include "platform/db/DbError.h"
 
 #include <QMenu>
+#include <QShowEvent>
 #include <QTableView>
 
 namespace {
