@@ -5,6 +5,7 @@
 #include "contracts/TFrmMain.h"
 #include "data/AppState.h"
 #include "data/PubUnit.h"
+#include "platform/Messages.h"
 #include "reports/AwokeReport.h"
 #include "reports/AwokeStore.h"
 #include "reports/TfrmAwokeGl.h"
@@ -30,7 +31,7 @@
 namespace {
 // Today is 2026-03-09 (the fixture's clock).
 const QString kToday = QStringLiteral("2026-03-09");
-const QString kEmptyDate = QStringLiteral("1900-08-14");
+const QString kNoDate = QStringLiteral("1900-08-14");
 
 QString day(int offset) { return QDate(2026, 3, 9).addDays(offset).toString(QStringLiteral("yyyy-MM-dd")); }
 
@@ -40,20 +41,20 @@ public:
     explicit ReminderRows(Connection& c) : c_(c) {}
 
     // A contract; returns its link key F_cltID. End date: a text, or a null QVariant.
-    int contract(int direction, bool archived = false, const QVariant& endDate = QVariant(kEmptyDate))
+    int contract(int direction, bool archived = false, const QVariant& endDate = QVariant(kNoDate))
     {
         const int clt = ++n_;
         c_.exec(QStringLiteral("insert into Contract(F_cltID,F_code,F_name,F_SFflag,F_GDflag,F_endDate,F_beginDate,F_date) "
                                "values(?,?,?,?,?,?,?,?)"),
                 {clt, QStringLiteral("HT-%1").arg(clt), QStringLiteral("合同%1").arg(clt), direction, archived ? 1 : 0,
-                 endDate, kEmptyDate, QStringLiteral("2026-01-05")});
+                 endDate, kNoDate, QStringLiteral("2026-01-05")});
         return clt;
     }
     qint64 idOf(int clt)
     {
         return c_.scalar(QStringLiteral("select F_ID from Contract where F_cltID = ?"), {clt}).toLongLong();
     }
-    void receipt(int clt, const QString& due, const QVariant& received = QVariant(kEmptyDate))
+    void receipt(int clt, const QString& due, const QVariant& received = QVariant(kNoDate))
     {
         c_.exec(QStringLiteral("insert into t_SKrec(F_cltID,F_YSdate,F_SKdate,F_YSprice,F_OLDcode) values(?,?,?,?,?)"),
                 {clt, due, received, 1000.0, QStringLiteral("PJ-%1").arg(clt)});
@@ -140,7 +141,7 @@ const ListCase kListCases[] = {
      1, {0, 3, 7}},
     {"DateTimeOnTheLastDayCounts",
      [](ReminderRows& r, IniSettings&) { r.receipt(r.contract(1), day(1) + QStringLiteral(" 15:30:00")); }, 1, {1}},
-    {"EndDateEmptyNever", [](ReminderRows& r, IniSettings&) { r.contract(1, false, kEmptyDate); }, 3, {}},
+    {"EndDateEmptyNever", [](ReminderRows& r, IniSettings&) { r.contract(1, false, kNoDate); }, 3, {}},
     {"EndDateNullNever", [](ReminderRows& r, IniSettings&) { r.contract(1, false, QVariant()); }, 3, {}},
     {"EndingInExactlyNDays",
      [](ReminderRows& r, IniSettings& ini) {
@@ -205,7 +206,9 @@ TEST_F(Reminders, RowsDueTodayOnButtonFaceAllRedAndEmptyDatesBlank)
     EXPECT_EQ(g3->displayText(0, g3->columnOfField(QStringLiteral("F_endDate"))), day(1));
     // Default columns: 80 px, whole rows, several selectable, read-only.
     EXPECT_EQ(g->columns().size(), 10);
-    for (const GridColumn& col : g->columns()) EXPECT_EQ(col.width, 80);
+    // 80 px, except where a date or number widens to show its value whole.
+    for (int i = 0; i < g->columnCount(); ++i)
+        if (!g->isWholeValueColumn(i)) EXPECT_EQ(g->columns()[i].width, 80) << i;
     EXPECT_EQ(g->view()->selectionBehavior(), QAbstractItemView::SelectRows);
     EXPECT_EQ(g->view()->selectionMode(), QAbstractItemView::ExtendedSelection);
 }
