@@ -24,6 +24,7 @@ floor=$(ms "floorRead/list/100000")
 search=$(ms "refresh/search/100000")
 floor_default=$(ms "floorReadDefault/search/100000")
 first=$(ms "firstShow/100000")
+reminders=$(ms "reminders/100000")
 peak_kb=$(/usr/bin/time -v "$build/bench/korvan_bench_hold" 100000 2>&1 >/dev/null |
           awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }')
 echo
@@ -37,6 +38,9 @@ if [[ -n $search && -n $floor_default ]]; then
 fi
 if [[ -n $first ]]; then
   awk -v t="$first" 'BEGIN { printf "first show at 100000: %.2f s\n", t / 1000 }'
+fi
+if [[ -n $reminders ]]; then
+  awk -v t="$reminders" 'BEGIN { printf "reminder dashboard, six lists at 100000: %.2f s (target under 1 s)\n", t / 1000 }'
 fi
 awk -v k="$peak_kb" 'BEGIN { printf "peak memory at 100000: %d MB\n", k / 1024 }'
 

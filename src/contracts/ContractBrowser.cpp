@@ -233,6 +233,18 @@ void ContractBrowser::releaseAdvanced()
 
 bool ContractBrowser::queryMode() const { return ui->SpeedButton2->isChecked(); }
 
+bool ContractBrowser::locateContract(qint64 id)
+{
+    const int col = qryMain_.fieldIndex(QStringLiteral("F_ID"));
+    if (col < 0 || id <= 0) return false;
+    for (int row = 0; row < qryMain_.rowCount(); ++row) {
+        if (qryMain_.integer(row, col) != id) continue;
+        mainGrid()->setCurrentRow(row);
+        return true;
+    }
+    return false;
+}
+
 void ContractBrowser::RefreshContracts()
 {
     releaseAdvanced();

@@ -31,6 +31,10 @@ public:
     void RebuildDetailKinds();            // the detail-kind list by the operator's permissions
     void SelectDetailTab(int page);       // brings a detail page to the front and opens its list
 
+    // Makes the contract with this F_ID the current row of the list; false when
+    // the list (as filtered now) does not hold it.
+    bool locateContract(qint64 id);
+
     ContractFilter currentFilter() const;  // what the filter controls say now
 
     // Shows a complete statement from the advanced query (keeps the toggle down)

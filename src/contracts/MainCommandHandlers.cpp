@@ -19,6 +19,7 @@
 #include "platform/Desktop.h"
 #include "platform/Messages.h"
 #include "platform/ProgramFolder.h"
+#include "reports/Reminders.h"
 
 #include <QAction>
 #include <QApplication>
@@ -65,8 +66,9 @@ void MainCommandHandlers::install()
     f->setCommandHandler(213, [this] { BatchChange(213); });
     f->setCommandHandler(214, [this] { BatchChange(214); });
     f->setCommandHandler(301, [this] { ExportList(); });
+    f->setCommandHandler(402, [f, b] { ShowReminders(f, [b](qint64 id) { return b->locateContract(id); }); });
     f->setCommandHandler(502, [f] { ShowDataClear(f); });
-    f->setCommandHandler(503, [f] { ShowDataBack(f); });
+    f->setCommandHandler(503, [this, f] { CloseStartupDashboard(); ShowDataBack(f); });
     f->setCommandHandler(504, [this] { Compact(); });
     f->setCommandHandler(505, [this] { ChooseDatabaseFolder(); });
     ContractReports::install(f, b);  // 302 … 311
@@ -79,7 +81,23 @@ void MainCommandHandlers::install()
     connect(b, &ContractBrowser::advancedQueryRequested, this, [f, b] { b->showQueryResult(RunContractQuery(f)); });
     connect(f, &TFrmMain::contractsRefreshRequested, b, [b] { b->RefreshContracts(); });
     connect(f, &TFrmMain::signedIn, b, [b] { b->RebuildDetailKinds(); });
+    connect(f, &TFrmMain::firstShown, this, &MainCommandHandlers::OpenStartupDashboard);
+    connect(f, &TFrmMain::closing, this, &MainCommandHandlers::CloseStartupDashboard);
     InstallDetailTabs(f, b);
+}
+
+void MainCommandHandlers::OpenStartupDashboard()
+{
+    if (!dmData || !dmData->isConnected()) return;
+    AppState().ShowReminders = dmData->settings().readBool(QStringLiteral("set"), QStringLiteral("awokeflag"), false);
+    if (!AppState().ShowReminders) return;
+    ContractBrowser* b = browser_;
+    reminders_ = OpenStartupReminders(frm_, [b](qint64 id) { return b->locateContract(id); });
+}
+
+void MainCommandHandlers::CloseStartupDashboard()
+{
+    if (reminders_) reminders_->close();
 }
 
 void MainCommandHandlers::UpdateApproveButton()
@@ -203,6 +221,7 @@ bool MainCommandHandlers::reconnect(const QString& file)
 
 void MainCommandHandlers::Compact()
 {
+    CloseStartupDashboard();
     closeChildWindows();
     // The database in use is compacted, wherever its folder is.
     const QString file = dmData->databaseFile();

@@ -7,7 +7,11 @@
 #include "data/DemoData.h"
 #include "data/ReportServices.h"
 #include "platform/report/ReportFiles.h"
+#include "reports/AwokeReport.h"
 #include "reports/TFrmReportGl.h"
+#include "reports/TfrmAwokeGl.h"
+#include "platform/Clock.h"
+#include "platform/IniSettings.h"
 #include "reports/TfrmReportDesign.h"
 #include "reports/TfrmReportPreview.h"
 #include "widgets/DataGrid.h"
@@ -17,6 +21,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTabWidget>
 #include <QTemporaryDir>
 
 namespace {
@@ -138,3 +143,30 @@ void managerShot()
 REGISTER_SHOT("reports_pdf_lists", listShots);
 
 REGISTER_SHOT("reports_manager", managerShot);
+
+namespace {
+// The dashboard on the demo data, on the demo's "today" with a month's window
+// on every page, one picture per page.
+void remindersShots()
+{
+    seedDemo();
+    Clock::setFixed(QDateTime(QDate(2026, 3, 1), QTime(9, 0)));
+    IniSettings& ini = dmData->settings();
+    for (const char* key : {"awokeday", "awokeday1", "awokeday2"})
+        ini.writeInt(QStringLiteral("set"), QLatin1String(key), 31);
+    ini.writeBool(QStringLiteral("set"), QStringLiteral("awokeflag"), true);
+    TfrmAwokeGl d;
+    d.resize(1100, 680);
+    d.FormShow();
+    auto* tabs = d.findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+    for (int page = 1; page <= 3; ++page) {
+        tabs->setCurrentIndex(page - 1);
+        Shots::save(&d, QStringLiteral("reports_reminders_%1").arg(page));
+    }
+    savePdfPage(MakeReportInput(AwokePageJob(1, d.grid(1), d.grid(2))), QStringLiteral("reports_pdf_reminders"));
+    d.reject();
+    Clock::reset();
+}
+}
+
+REGISTER_SHOT("reports_reminders", remindersShots);
