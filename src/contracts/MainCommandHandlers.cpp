@@ -19,6 +19,7 @@
 #include "platform/Desktop.h"
 #include "platform/Messages.h"
 #include "platform/ProgramFolder.h"
+#include "reports/Statistics.h"
 
 #include <QAction>
 #include <QApplication>
@@ -65,6 +66,9 @@ void MainCommandHandlers::install()
     f->setCommandHandler(213, [this] { BatchChange(213); });
     f->setCommandHandler(214, [this] { BatchChange(214); });
     f->setCommandHandler(301, [this] { ExportList(); });
+    f->setCommandHandler(403, [f] { ShowSKdetailTJ(f); });
+    f->setCommandHandler(404, [f] { ShowSKtotalTJ(f); });
+    f->setCommandHandler(405, [f] { ShowKHSKtotalTJ(f); });
     f->setCommandHandler(502, [f] { ShowDataClear(f); });
     f->setCommandHandler(503, [f] { ShowDataBack(f); });
     f->setCommandHandler(504, [this] { Compact(); });
