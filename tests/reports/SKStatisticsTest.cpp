@@ -11,6 +11,7 @@
 #include "widgets/DataGrid.h"
 #include "widgets/DateEdit.h"
 
+#include <QBrush>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -343,8 +344,8 @@ TEST_F(SKStatistics, TotalsWindowComputesPaintsAndCounts)
     for (int r = 0; r < g->dataset()->rowCount(); ++r) {
         const QModelIndex i = g->view()->model()->index(r, c);
         const bool payable = g->displayText(r, c) == QLatin1String("HT-C");
-        EXPECT_EQ(i.data(Qt::ForegroundRole).value<QColor>() == QColor(Qt::red), payable) << r;
-        if (payable) EXPECT_EQ(i.data(Qt::BackgroundRole).value<QColor>(), Colors::buttonFace());
+        EXPECT_EQ(i.data(Qt::ForegroundRole).value<QBrush>().color() == QColor(Qt::red), payable) << r;
+        if (payable) EXPECT_EQ(i.data(Qt::BackgroundRole).value<QBrush>().color(), Colors::buttonFace());
     }
     EXPECT_EQ(g->displayText(g->dataset()->find(g->dataset()->fieldIndex(QStringLiteral("F_HTcode")), QStringLiteral("HT-C")),
                              g->columnOfField(QStringLiteral("F_SKprice"))),
@@ -423,8 +424,8 @@ TEST_F(SKStatistics, DetailSignsPaintsAndBlanks)
     EXPECT_EQ(cell(3, "F_ysPrice"), QStringLiteral("-600.00"));
     EXPECT_EQ(cell(3, "F_totalPrice"), QStringLiteral("6,000.00"));
     const QModelIndex i = g->view()->model()->index(3, 0);
-    EXPECT_EQ(i.data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
-    EXPECT_NE(g->view()->model()->index(2, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+    EXPECT_EQ(i.data(Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::red));
+    EXPECT_NE(g->view()->model()->index(2, 0).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::red));
     EXPECT_EQ(w.frm.shape()->statusText(2), QStringLiteral("记录数/4"));
 }
 

@@ -8,6 +8,9 @@
 #include "data/ReportServices.h"
 #include "platform/report/ReportFiles.h"
 #include "reports/TFrmReportGl.h"
+#include "reports/TfrmKHSKtotalTJ.h"
+#include "reports/TfrmSKdetailTJ.h"
+#include "reports/TfrmSKtotalTJ.h"
 #include "reports/TfrmReportDesign.h"
 #include "reports/TfrmReportPreview.h"
 #include "widgets/DataGrid.h"
@@ -18,6 +21,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 namespace {
 // Demo contracts with their records, once per run of the tool.
@@ -138,3 +142,21 @@ void managerShot()
 REGISTER_SHOT("reports_pdf_lists", listShots);
 
 REGISTER_SHOT("reports_manager", managerShot);
+
+namespace {
+// A statistics window after "查询" on the demo contracts.
+template <class W>
+void statShot(const char* name, int width)
+{
+    seedDemo();
+    W f;
+    f.resize(width, 640);
+    f.template findChild<QToolButton*>(QStringLiteral("tbQuery"))->click();
+    f.grid()->setCurrentRow(2);
+    Shots::save(&f, QString::fromLatin1(name));
+}
+}
+
+REGISTER_SHOT("reports_sktotaltj", [] { statShot<TfrmSKtotalTJ>("reports_sktotaltj", 1150); });
+REGISTER_SHOT("reports_khsktotaltj", [] { statShot<TfrmKHSKtotalTJ>("reports_khsktotaltj", 1100); });
+REGISTER_SHOT("reports_skdetailtj", [] { statShot<TfrmSKdetailTJ>("reports_skdetailtj", 1250); });
