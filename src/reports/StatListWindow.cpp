@@ -50,10 +50,12 @@ StatListWindow::StatListWindow(QDialog* window, DataGrid* grid, QStatusBar* stat
     keys_ = new WindowKeys(window);
     keys_->bind(QKeyCombination(Qt::ControlModifier, Qt::Key_Q), button("tbQuery"));
     keys_->bind(QKeyCombination(Qt::Key_Escape), button("tbExit"));
-    keys_->bind(QKeyCombination(Qt::Key_PageUp), button("tbPrior"));
-    keys_->bind(QKeyCombination(Qt::Key_PageDown), button("tbNext"));
-    keys_->bind(QKeyCombination(Qt::Key_End), button("tbLast"));
-    keys_->bind(QKeyCombination(Qt::Key_Home), button("tbFirst"));
+    // While there is no list to move in, the keys stay with the filter inputs.
+    const auto off = WindowKeys::WhenOff::PassOn;
+    keys_->bind(QKeyCombination(Qt::Key_PageUp), button("tbPrior"), off);
+    keys_->bind(QKeyCombination(Qt::Key_PageDown), button("tbNext"), off);
+    keys_->bind(QKeyCombination(Qt::Key_End), button("tbLast"), off);
+    keys_->bind(QKeyCombination(Qt::Key_Home), button("tbFirst"), off);
     keys_->enterMovesFocus();
 
     grid->setFooterVisible(1);
