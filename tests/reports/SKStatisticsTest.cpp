@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTest>
 #include <QToolButton>
 #include <map>
 
@@ -402,6 +403,27 @@ TEST_F(SKStatistics, NavigationButtonsFollowTheRules)
     EXPECT_FALSE(enabled("tbNext"));
     EXPECT_FALSE(enabled("tbLast"));
     EXPECT_TRUE(enabled("tbFirst"));
+}
+
+TEST_F(SKStatistics, KeysOfTheWindow)
+{
+    Window<TfrmSKdetailTJ> w;
+    w.frm.show();
+    auto* name = w.child<QLineEdit>("edtHTname");
+    name->setFocus();
+    name->setText(QStringLiteral("ab"));
+    // No list yet: Home stays with the input.
+    QTest::keyClick(name, Qt::Key_Home);
+    EXPECT_EQ(name->cursorPosition(), 0);
+    QTest::keyClick(name, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(w.frm.shape()->statusText(2), QStringLiteral("记录数/0"));
+    name->clear();
+    QTest::keyClick(name, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(w.frm.list().rowCount(), 4);
+    QTest::keyClick(w.frm.grid()->view(), Qt::Key_End);
+    EXPECT_EQ(w.frm.grid()->currentRow(), 3);
+    QTest::keyClick(w.frm.grid()->view(), Qt::Key_Home);
+    EXPECT_EQ(w.frm.grid()->currentRow(), 0);
 }
 
 TEST_F(SKStatistics, DetailSignsPaintsAndBlanks)
