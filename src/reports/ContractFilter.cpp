@@ -102,7 +102,6 @@ SqlWithParams BuildContractFilter(const ContractFilterValues& v, const OperatorS
             } else if (scope.flag == 2) {
                 const QStringList depts = TdmData::deptNames(scope.deptList);
                 q.sql += QStringLiteral("and (c.F_dept in (%1)) ").arg(TdmData::placeholders(static_cast<int>(depts.size())));
-                if (depts.isEmpty()) q.params << QVariant();  // in (null): no contract
                 for (const QString& d : depts) q.params << d;
             }
             break;

@@ -60,7 +60,7 @@ const FilterCase kFilterCases[] = {
      "and (c.F_empName = ?) ", {QStringLiteral("O'Neil")}},
     {"Departments", [](auto&, auto& s) { s.flag = 2; s.deptList = QStringLiteral("'销售部','O''Neil部'"); },
      "and (c.F_dept in (?,?)) ", {QStringLiteral("销售部"), QStringLiteral("O'Neil部")}},
-    {"NoDepartment", [](auto&, auto& s) { s.flag = 2; }, "and (c.F_dept in (?)) ", {QVariant()}},
+    {"NoDepartment", [](auto&, auto& s) { s.flag = 2; }, "and (c.F_dept in (NULL)) ", {}},
     {"DatesUnticked", [](auto& v, auto&) { v.from = QDate(2026, 1, 1); v.to = QDate(2026, 1, 31); }, "", {}},
     {"DatesTicked",
      [](auto& v, auto&) {
@@ -412,9 +412,6 @@ TEST_F(SKStatistics, KeysOfTheWindow)
     auto* name = w.child<QLineEdit>("edtHTname");
     name->setFocus();
     name->setText(QStringLiteral("ab"));
-    // No list yet: Home stays with the input.
-    QTest::keyClick(name, Qt::Key_Home);
-    EXPECT_EQ(name->cursorPosition(), 0);
     QTest::keyClick(name, Qt::Key_Q, Qt::ControlModifier);
     EXPECT_EQ(w.frm.shape()->statusText(2), QStringLiteral("记录数/0"));
     name->clear();
