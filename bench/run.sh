@@ -46,3 +46,14 @@ awk -v k="$peak_kb" 'BEGIN { printf "peak memory at 100000: %d MB\n", k / 1024 }
 
 # The contract-list report prepared for 10,000 and 100,000 contracts.
 "$build/bench/korvan_bench_report"
+
+# Receipt/payment totals end to end against one hand-written GROUP BY; the detail list.
+stat_csv=$build/bench-stat.csv
+"$build/bench/korvan_bench_stat" --benchmark_out="$stat_csv" --benchmark_out_format=csv
+sms() { awk -F, -v n="\"$1\"" '$1 == n { print $3 }' "$stat_csv"; }
+tc=$(sms "totals/contract/100000/iterations:3"); tk=$(sms "totals/client/100000/iterations:3")
+gc=$(sms "groupby/contract/100000/iterations:3"); gk=$(sms "groupby/client/100000/iterations:3")
+if [[ -n $tc && -n $tk && -n $gc && -n $gk ]]; then
+  awk -v a="$tc" -v b="$tk" -v c="$gc" -v d="$gk" \
+    'BEGIN { r1 = a / c; r2 = b / d; printf "totals/groupby ratio at 100000: %.2f\n", (r1 > r2 ? r1 : r2) }'
+fi

@@ -20,6 +20,7 @@
 #include "platform/Messages.h"
 #include "platform/ProgramFolder.h"
 #include "reports/Reminders.h"
+#include "reports/Statistics.h"
 
 #include <QAction>
 #include <QApplication>
@@ -67,6 +68,9 @@ void MainCommandHandlers::install()
     f->setCommandHandler(214, [this] { BatchChange(214); });
     f->setCommandHandler(301, [this] { ExportList(); });
     f->setCommandHandler(402, [f, b] { ShowReminders(f, [b](qint64 id) { return b->locateContract(id); }); });
+    f->setCommandHandler(403, [f] { ShowSKdetailTJ(f); });
+    f->setCommandHandler(404, [f] { ShowSKtotalTJ(f); });
+    f->setCommandHandler(405, [f] { ShowKHSKtotalTJ(f); });
     f->setCommandHandler(502, [f] { ShowDataClear(f); });
     f->setCommandHandler(503, [this, f] { CloseStartupDashboard(); ShowDataBack(f); });
     f->setCommandHandler(504, [this] { Compact(); });

@@ -12,6 +12,9 @@
 #include "reports/TfrmAwokeGl.h"
 #include "platform/Clock.h"
 #include "platform/IniSettings.h"
+#include "reports/TfrmKHSKtotalTJ.h"
+#include "reports/TfrmSKdetailTJ.h"
+#include "reports/TfrmSKtotalTJ.h"
 #include "reports/TfrmReportDesign.h"
 #include "reports/TfrmReportPreview.h"
 #include "widgets/DataGrid.h"
@@ -23,6 +26,7 @@
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 namespace {
 // Demo contracts with their records, once per run of the tool.
@@ -170,3 +174,21 @@ void remindersShots()
 }
 
 REGISTER_SHOT("reports_reminders", remindersShots);
+
+namespace {
+// A statistics window after "查询" on the demo contracts.
+template <class W>
+void statShot(const char* name, int width)
+{
+    seedDemo();
+    W f;
+    f.resize(width, 640);
+    f.template findChild<QToolButton*>(QStringLiteral("tbQuery"))->click();
+    f.grid()->setCurrentRow(2);
+    Shots::save(&f, QString::fromLatin1(name));
+}
+}
+
+REGISTER_SHOT("reports_sktotaltj", [] { statShot<TfrmSKtotalTJ>("reports_sktotaltj", 1150); });
+REGISTER_SHOT("reports_khsktotaltj", [] { statShot<TfrmKHSKtotalTJ>("reports_khsktotaltj", 1100); });
+REGISTER_SHOT("reports_skdetailtj", [] { statShot<TfrmSKdetailTJ>("reports_skdetailtj", 1250); });
