@@ -6,16 +6,18 @@
 #include "contracts/TFrmMain.h"
 #include "data/AppState.h"
 #include "data/DataDm.h"
-#include "platform/ProgramFolder.h"
-
 #include "platform/Messages.h"
+#include "platform/ProgramFolder.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
-#include <cstdio>
 #include <QThread>
+#include <cstdio>
 #include <memory>
+
+// The resources live in the static core library: name them before the first use.
+static void initResources() { Q_INIT_RESOURCE(korvan); }
 
 namespace Startup {
 QString homeArgument(const QStringList& args)
@@ -82,6 +84,7 @@ int run(int argc, char** argv)
     QApplication app(argc, argv);
     // The menu entry's name, so that desktops match the windows to it.
     QGuiApplication::setDesktopFileName(QStringLiteral("korvan"));
+    initResources();
     QIcon icon;
     for (const char* size : {"32", "64", "256"})
         icon.addFile(QStringLiteral(":/korvan/icons/korvan-%1.png").arg(QLatin1String(size)));
