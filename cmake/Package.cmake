@@ -5,6 +5,9 @@ include(GNUInstallDirs)
 
 set(KORVAN_LINUX ${CMAKE_CURRENT_SOURCE_DIR}/resources/linux)
 set(KORVAN_GEN ${CMAKE_CURRENT_BINARY_DIR}/package)
+# The AppStream id: reverse domain of the maintainer address (a placeholder domain until the
+# company names its own).
+set(KORVAN_APPSTREAM_ID invalid.korvan.korvan)
 
 install(TARGETS korvan korvan-admin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
@@ -19,8 +22,8 @@ if(KORVAN_SHIPPED_WORKBOOKS)
 endif()
 
 install(FILES ${KORVAN_LINUX}/korvan.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-configure_file(${KORVAN_LINUX}/korvan.metainfo.xml ${KORVAN_GEN}/korvan.metainfo.xml @ONLY)
-install(FILES ${KORVAN_GEN}/korvan.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+configure_file(${KORVAN_LINUX}/${KORVAN_APPSTREAM_ID}.metainfo.xml ${KORVAN_GEN}/${KORVAN_APPSTREAM_ID}.metainfo.xml @ONLY)
+install(FILES ${KORVAN_GEN}/${KORVAN_APPSTREAM_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 install(FILES resources/icons/korvan.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 foreach(size 16 24 32 48 64 128 256)

@@ -29,7 +29,7 @@ rm -f "$deb"
 [ -f "$deb" ] || { echo "package.sh: $deb was not made" >&2; exit 1; }
 
 desktop-file-validate resources/linux/korvan.desktop
-appstreamcli validate --no-net --pedantic "$build/package/korvan.metainfo.xml" >/dev/null ||
-  appstreamcli validate --no-net "$build/package/korvan.metainfo.xml"
+appstreamcli validate --no-net --pedantic "$build"/package/*.metainfo.xml >/dev/null ||
+  appstreamcli validate --no-net "$build"/package/*.metainfo.xml
 lintian --fail-on error "$deb"
 echo "$deb"
