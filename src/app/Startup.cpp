@@ -32,7 +32,7 @@ QString homeArgument(const QStringList& args)
 QString helpText()
 {
     return QStringLiteral(
-        "用法: korvan [--home 文件夹]\n"
+        "用法: korvan [--home DIR] [--help] [--version]\n"
         "Korvan合同管理软件(企业版)\n\n"
         "  --home DIR   以 DIR 为程序文件夹（config.ini、data/Contract.mdb、Qr、temp、images）\n"
         "  --help       显示本说明并退出\n"
