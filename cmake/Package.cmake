@@ -46,9 +46,9 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "contract-management program for offices (Chinese)")
+# CPack puts the summary above this text as the synopsis line.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "contract-management program for offices (Chinese)\n\
-Korvan keeps a company's contracts with their receipts and payments, execution\n\
+    "Korvan keeps a company's contracts with their receipts and payments, execution\n\
 records, reminders, changes, scanned pages and attachments, and its clients, in\n\
 one encrypted database file. Its windows and reports are in Chinese.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
