@@ -11,6 +11,7 @@
 #include "data/PubUnit.h"
 #include "details/DetailStore.h"
 
+#include <QScopedValueRollback>
 #include <QKeyEvent>
 #include <QStyle>
 #include <QTimer>
@@ -263,10 +264,15 @@ void ContractBrowser::openMain(const SqlWithParams& q)
     searchPending_ = false;
     const int keepCltId = currentCltId();
     if (!dmData->OpenQuery(q.sql, qryMain_, q.params)) qryMain_ = Dataset();
-    ui->DBGridEh1->refresh();
-    if (keepCltId > 0) {
-        const int row = qryMain_.find(qryMain_.fieldIndex(QStringLiteral("F_cltID")), keepCltId);
-        if (row >= 0) ui->DBGridEh1->setCurrentRow(row);
+    {
+        // The grid's reset and the kept row each move the current row; the
+        // detail list follows only where it ends.
+        const QScopedValueRollback<bool> opening(openingMain_, true);
+        ui->DBGridEh1->refresh();
+        if (keepCltId > 0) {
+            const int row = qryMain_.find(qryMain_.fieldIndex(QStringLiteral("F_cltID")), keepCltId);
+            if (row >= 0) ui->DBGridEh1->setCurrentRow(row);
+        }
     }
     OpenDetail(false);
     updateCount();
@@ -311,6 +317,7 @@ int ContractBrowser::currentCltId() const
 
 void ContractBrowser::onMainRowChanged()
 {
+    if (openingMain_) return;
     OpenDetail(false);
     emit contractScrolled();
 }

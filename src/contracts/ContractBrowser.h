@@ -87,6 +87,7 @@ private:
     int curDetailTab_ = 0;
     bool suspendProjectClick_ = false;
     bool suspendSearch_ = false;
+    bool openingMain_ = false;  // openMain opens the detail list once, after the row is placed
     // Runs once the event loop has turned after a refresh; keys typed while the
     // refresh ran are delivered before it, so they make one refresh, not one each.
     QTimer* searchSettle_ = nullptr;

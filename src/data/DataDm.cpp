@@ -137,6 +137,7 @@ bool TdmData::tryConnect(const QString& file, bool createWhenMissing)
         ShowMess(d.text + kUnchanged, MessWarning);
         return false;
     }
+    Schema::addMissingIndexes(*c);
     cnn_ = std::move(c);
     return true;
 }
