@@ -15,8 +15,8 @@ QString demoFile(int contracts)
                             ? QStringLiteral(KORVAN_BENCH_CACHE)
                             : qEnvironmentVariable("KORVAN_BENCH_CACHE");
     QDir().mkpath(dir);
-    // The generator's version is part of the name: a changed generator makes new files.
-    const QString file = QDir(dir).filePath(QStringLiteral("demo1-%1.mdb").arg(contracts));
+    // The generator's version is part of the name: a changed generator (or page size) makes new files.
+    const QString file = QDir(dir).filePath(QStringLiteral("demo2-%1.mdb").arg(contracts));
     if (QFileInfo::exists(file)) return file;
     const QString partial = file + QStringLiteral(".part");
     QFile::remove(partial);

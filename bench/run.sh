@@ -24,6 +24,7 @@ floor=$(ms "floorRead/list/100000")
 search=$(ms "refresh/search/100000")
 floor_default=$(ms "floorReadDefault/search/100000")
 first=$(ms "firstShow/100000")
+reminders=$(ms "reminders/100000")
 peak_kb=$(/usr/bin/time -v "$build/bench/korvan_bench_hold" 100000 2>&1 >/dev/null |
           awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }')
 echo
@@ -38,7 +39,21 @@ fi
 if [[ -n $first ]]; then
   awk -v t="$first" 'BEGIN { printf "first show at 100000: %.2f s\n", t / 1000 }'
 fi
+if [[ -n $reminders ]]; then
+  awk -v t="$reminders" 'BEGIN { printf "reminder dashboard, six lists at 100000: %.2f s (target under 1 s)\n", t / 1000 }'
+fi
 awk -v k="$peak_kb" 'BEGIN { printf "peak memory at 100000: %d MB\n", k / 1024 }'
 
 # The contract-list report prepared for 10,000 and 100,000 contracts.
 "$build/bench/korvan_bench_report"
+
+# Receipt/payment totals end to end against one hand-written GROUP BY; the detail list.
+stat_csv=$build/bench-stat.csv
+"$build/bench/korvan_bench_stat" --benchmark_out="$stat_csv" --benchmark_out_format=csv
+sms() { awk -F, -v n="\"$1\"" '$1 == n { print $3 }' "$stat_csv"; }
+tc=$(sms "totals/contract/100000/iterations:3"); tk=$(sms "totals/client/100000/iterations:3")
+gc=$(sms "groupby/contract/100000/iterations:3"); gk=$(sms "groupby/client/100000/iterations:3")
+if [[ -n $tc && -n $tk && -n $gc && -n $gk ]]; then
+  awk -v a="$tc" -v b="$tk" -v c="$gc" -v d="$gk" \
+    'BEGIN { r1 = a / c; r2 = b / d; printf "totals/groupby ratio at 100000: %.2f\n", (r1 > r2 ? r1 : r2) }'
+fi

@@ -8,6 +8,8 @@
 #include "platform/SpreadsheetReader.h"
 #include "platform/Clock.h"
 #include "platform/db/Connection.h"
+#include "platform/IniSettings.h"
+#include "platform/ProgramFolder.h"
 #include "platform/db/OpenFailure.h"
 
 #include <QCoreApplication>
@@ -22,8 +24,11 @@ namespace {
 int usage()
 {
     std::fprintf(stderr,
-                 "usage: korvan-admin init DIR          new database DIR/Contract.mdb with schema and seed rows\n"
-                 "       korvan-admin check FILE        open with the password and verify every table and column\n"
+                 "usage: korvan-admin where [--home DIR]\n"
+                 "                                      the program folder korvan uses for this user, and its database\n"
+                 "       korvan-admin init DIR          new database DIR/Contract.mdb with schema and seed rows\n"
+                 "       korvan-admin check [FILE]      open with the password and verify every table and column\n"
+                 "                                      (without FILE: the database of the program folder)\n"
                  "       korvan-admin backup FILE DIR   consistent copy DIR/dp<yyyymmdd>.back\n"
                  "       korvan-admin restore BACKUP FILE\n"
                  "                                      replace FILE with a proven BACKUP, keeping FILE beside it\n"
@@ -48,6 +53,42 @@ int init(const QString& dir)
     auto c = Connection::open(file, Schema::databasePassword(), Connection::OpenMode::Create);
     Schema::create(*c);
     std::printf("created %s\n", file.toUtf8().constData());
+    return 0;
+}
+
+// The program folder by korvan's own rules, judged from the folder of the korvan
+// program installed with this tool (the same folder, or the one above in a build tree).
+ProgramFolder::Choice programFolder(const QString& homeArgument)
+{
+    QString exe = QCoreApplication::applicationDirPath();
+    if (!QFileInfo(QDir(exe).filePath(QStringLiteral("korvan"))).isFile() &&
+        QFileInfo(QDir(exe).filePath(QStringLiteral("../korvan"))).isFile())
+        exe = QDir(exe).absoluteFilePath(QStringLiteral(".."));
+    return ProgramFolder::choose({homeArgument, QDir::cleanPath(exe), ProgramFolder::userFolder(), {}});
+}
+
+// The database file korvan opens from the program folder: [config] ds of its config.ini,
+// or data/ below the folder.
+QString databaseFile(const QString& folder)
+{
+    const IniSettings ini(QDir(folder).filePath(QStringLiteral("config.ini")));
+    const QString ds = ini.readString(QStringLiteral("config"), QStringLiteral("ds"));
+    const QString dataFolder = ds.trimmed().isEmpty() ? QDir(folder).filePath(QStringLiteral("data")) + QLatin1Char('/') : ds;
+    return dataFolder + QStringLiteral("Contract.mdb");
+}
+
+int where(const QString& homeArgument)
+{
+    const ProgramFolder::Choice c = programFolder(homeArgument);
+    if (c.source == ProgramFolder::Source::None) return fail(c.note);
+    if (!c.note.isEmpty()) std::fprintf(stderr, "%s\n", c.note.toUtf8().constData());
+    const char* how = c.source == ProgramFolder::Source::HomeArgument ? "--home"
+                      : c.source == ProgramFolder::Source::Portable   ? "portable"
+                                                                      : "per-user";
+    const QString db = databaseFile(c.folder);
+    std::printf("program folder: %s (%s)%s\ndatabase: %s%s\n", c.folder.toUtf8().constData(), how,
+                QFileInfo(c.folder).isDir() ? "" : " - not made yet", db.toUtf8().constData(),
+                QFileInfo(db).isFile() ? "" : " - not made yet");
     return 0;
 }
 
@@ -156,9 +197,16 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList a = app.arguments();
-    if (a.size() < 3) return usage();
+    if (a.size() < 2) return usage();
     const QString cmd = a[1];
     try {
+        if (cmd == QLatin1String("where") && a.size() == 2) return where({});
+        if (cmd == QLatin1String("where") && a.size() == 4 && a[2] == QLatin1String("--home")) return where(a[3]);
+        if (cmd == QLatin1String("check") && a.size() == 2) {
+            const ProgramFolder::Choice c = programFolder({});
+            if (c.source == ProgramFolder::Source::None) return fail(c.note);
+            return check(databaseFile(c.folder));
+        }
         if (cmd == QLatin1String("init") && a.size() == 3) return init(a[2]);
         if (cmd == QLatin1String("check") && a.size() == 3) return check(a[2]);
         if (cmd == QLatin1String("backup") && a.size() == 4) return backup(a[2], a[3]);

@@ -46,6 +46,11 @@ int main(int argc, char** argv)
     QApplication::setApplicationDisplayName(AppStateRecord::ApplicationTitle);
     const QStringList a = app.arguments();
     g_out = a.value(1, QStringLiteral("build/shots"));
+    if (g_out.startsWith(QLatin1Char('-'))) {
+        // An option is never an output folder (a run with --help once left one behind).
+        std::fprintf(stderr, "usage: korvan-shots [OUTDIR [PROGRAM-FOLDER [NAME-FILTER]]]\n");
+        return 2;
+    }
     QDir().mkpath(g_out);
     ProgramFolder::set(a.size() > 2 && !a[2].isEmpty() ? a[2] : QDir(g_out).filePath(QStringLiteral("home")));
     const QString filter = a.value(3);

@@ -6,6 +6,14 @@
 namespace Startup {
 // Reads --home DIR from the arguments; empty when not given.
 QString homeArgument(const QStringList& args);
+// The text of `korvan --help`.
+QString helpText();
+// Answers --help and --version on standard output; true when one was given
+// (the program then ends without opening a window or needing a display).
+bool answerCommandLine(const QStringList& args);
+// Chooses and makes the program folder and records it (ProgramFolder::set);
+// false with a Chinese reason when there is none to be had.
+bool prepareProgramFolder(const QString& homeArgument, QString* error);
 // Runs the program; returns the process exit code.
 int run(int argc, char** argv);
 }

@@ -216,12 +216,7 @@ void TFrmCodeMan::tbDelClick()
 void TFrmCodeMan::postEditor()
 {
     // The cell being typed in is taken into the list before it is saved.
-    QTableView* view = ui->DBGridEh1->view();
-    QWidget* editor = QApplication::focusWidget();
-    if (!WindowKeys::isCellEditor(editor) || !view->isAncestorOf(editor)) return;
-    QMetaObject::invokeMethod(view, "commitData", Q_ARG(QWidget*, editor));
-    QMetaObject::invokeMethod(view, "closeEditor", Q_ARG(QWidget*, editor),
-                              Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
+    ui->DBGridEh1->finishEditing(true);
 }
 
 bool TFrmCodeMan::writePending()
@@ -264,10 +259,7 @@ void TFrmCodeMan::tbSaveClick()
 
 void TFrmCodeMan::tbCancelClick()
 {
-    QTableView* view = ui->DBGridEh1->view();
-    if (QWidget* editor = QApplication::focusWidget(); WindowKeys::isCellEditor(editor) && view->isAncestorOf(editor))
-        QMetaObject::invokeMethod(view, "closeEditor", Q_ARG(QWidget*, editor),
-                                  Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::RevertModelCache));
+    ui->DBGridEh1->finishEditing(false);
     const int row = ui->DBGridEh1->currentRow();
     setEditMode(false);
     openList(row);

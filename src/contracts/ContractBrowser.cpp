@@ -1,4 +1,5 @@
 #include "contracts/ContractBrowser.h"
+#include "data/SqlParts.h"
 #include "widgets/Icons.h"
 
 #include "ui_ContractBrowser.h"
@@ -10,6 +11,7 @@
 #include "data/PubUnit.h"
 #include "details/DetailStore.h"
 
+#include <QScopedValueRollback>
 #include <QKeyEvent>
 #include <QStyle>
 #include <QTimer>
@@ -148,6 +150,7 @@ void ContractBrowser::connectHandlers()
     connect(ui->btnRefreshList, &QPushButton::clicked, this, [this] { onListTypeChanged(); });
     connect(ui->ComboBox1, &QComboBox::currentIndexChanged, this, [this] { onSearchFieldChanged(); });
     connect(ui->Edit1, &QLineEdit::textChanged, this, [this] { onSearchTextChanged(); });
+    ui->SpeedButton1->setIcon(Icons::get("view-fullscreen"));
     connect(ui->SpeedButton1, &QToolButton::clicked, this, &ContractBrowser::navigationToggleRequested);
     connect(ui->BitBtn1, &QPushButton::clicked, this, [this] { RefreshContracts(); });
     connect(ui->CheckBox1, &QCheckBox::clicked, this, [this] { RefreshContracts(); });
@@ -231,6 +234,18 @@ void ContractBrowser::releaseAdvanced()
 
 bool ContractBrowser::queryMode() const { return ui->SpeedButton2->isChecked(); }
 
+bool ContractBrowser::locateContract(qint64 id)
+{
+    const int col = qryMain_.fieldIndex(QStringLiteral("F_ID"));
+    if (col < 0 || id <= 0) return false;
+    for (int row = 0; row < qryMain_.rowCount(); ++row) {
+        if (qryMain_.integer(row, col) != id) continue;
+        mainGrid()->setCurrentRow(row);
+        return true;
+    }
+    return false;
+}
+
 void ContractBrowser::RefreshContracts()
 {
     releaseAdvanced();
@@ -249,10 +264,15 @@ void ContractBrowser::openMain(const SqlWithParams& q)
     searchPending_ = false;
     const int keepCltId = currentCltId();
     if (!dmData->OpenQuery(q.sql, qryMain_, q.params)) qryMain_ = Dataset();
-    ui->DBGridEh1->refresh();
-    if (keepCltId > 0) {
-        const int row = qryMain_.find(qryMain_.fieldIndex(QStringLiteral("F_cltID")), keepCltId);
-        if (row >= 0) ui->DBGridEh1->setCurrentRow(row);
+    {
+        // The grid's reset and the kept row each move the current row; the
+        // detail list follows only where it ends.
+        const QScopedValueRollback<bool> opening(openingMain_, true);
+        ui->DBGridEh1->refresh();
+        if (keepCltId > 0) {
+            const int row = qryMain_.find(qryMain_.fieldIndex(QStringLiteral("F_cltID")), keepCltId);
+            if (row >= 0) ui->DBGridEh1->setCurrentRow(row);
+        }
     }
     OpenDetail(false);
     updateCount();
@@ -297,6 +317,7 @@ int ContractBrowser::currentCltId() const
 
 void ContractBrowser::onMainRowChanged()
 {
+    if (openingMain_) return;
     OpenDetail(false);
     emit contractScrolled();
 }
@@ -350,11 +371,9 @@ void ContractBrowser::onListTypeChanged()
         break;
     case 2:
         if (!AppState().isAdmin() && AppState().ScopeFlag == 2) {
-            const QStringList names = TdmData::deptNames(AppState().DeptList);
             QVariantList params;
-            for (const QString& n : names) params << n;
-            FillProjectList(QStringLiteral("select F_name from t_code where (F_name <> '') and F_type = 'dept' and (F_name in (%1)) order by F_ID")
-                                .arg(TdmData::placeholders(static_cast<int>(names.size()))),
+            const QString in = DeptInClause(QStringLiteral("F_name"), AppState().DeptList, params);
+            FillProjectList(QStringLiteral("select F_name from t_code where (F_name <> '') and F_type = 'dept' and %1 order by F_ID").arg(in),
                             3, params);
         } else {
             FillProjectList(QStringLiteral("select F_name from t_code where (F_name <> '') and F_type = 'dept' order by F_ID"), 3);

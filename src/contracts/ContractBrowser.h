@@ -31,6 +31,10 @@ public:
     void RebuildDetailKinds();            // the detail-kind list by the operator's permissions
     void SelectDetailTab(int page);       // brings a detail page to the front and opens its list
 
+    // Makes the contract with this F_ID the current row of the list; false when
+    // the list (as filtered now) does not hold it.
+    bool locateContract(qint64 id);
+
     ContractFilter currentFilter() const;  // what the filter controls say now
 
     // Shows a complete statement from the advanced query (keeps the toggle down)
@@ -83,6 +87,7 @@ private:
     int curDetailTab_ = 0;
     bool suspendProjectClick_ = false;
     bool suspendSearch_ = false;
+    bool openingMain_ = false;  // openMain opens the detail list once, after the row is placed
     // Runs once the event loop has turned after a refresh; keys typed while the
     // refresh ran are delivered before it, so they make one refresh, not one each.
     QTimer* searchSettle_ = nullptr;

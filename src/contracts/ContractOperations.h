@@ -3,6 +3,9 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <stdexcept>
+
+class TdmData;
 
 // Changes the main window's commands make to stored contracts.
 namespace ContractOperations {
@@ -22,4 +25,26 @@ struct BatchFailure {
     QString reason;
 };
 QList<BatchFailure> SetColumn(const QString& column, const QString& value, const QList<qint64>& ids);
+
+// --- the contract editor's write ---
+struct ContractSaved {
+    qint64 id = 0;
+    qint64 cltId = 0;
+    QString code;
+};
+// A manually entered code that another contract holds.
+class DuplicateContractCode : public std::runtime_error {
+public:
+    DuplicateContractCode() : std::runtime_error("duplicate contract code") {}
+};
+// The contract other than the given F_ID that holds a code (two values: code, id).
+extern const QString kCodeHolderSql;
+// Writes one contract in one immediate transaction. For a new contract the
+// code (when generated) and the link key are checked again under the write
+// lock and taken afresh when another save holds them. `values` are the named
+// parameters of the INSERT or UPDATE; `id` is the contract's F_ID when modifying.
+// Throws DbError, CodeError or DuplicateContractCode; nothing is written then.
+ContractSaved WriteContract(TdmData& dm, QVariantMap values, bool modify, qint64 id, bool autoCode);
+// The next generated code of today ("HT-20260309-001"). Throws CodeError.
+QString NextContractCode(TdmData& dm);
 }

@@ -1,7 +1,9 @@
 #pragma once
 #include "data/SqlParts.h"
 
+#include <QDate>
 #include <QString>
+#include <array>
 
 // The filters of the contract list, and the statement they make.
 struct ContractFilter {
@@ -21,3 +23,27 @@ struct ContractFilter {
 // literally (a typed % or _ is not a wildcard), and a category selects itself and
 // the categories below it, not a sibling whose name merely begins the same way.
 SqlWithParams BuildContractQuery(const ContractFilter& f);
+
+// What the advanced query dialog holds, trimmed texts; empty means "any".
+struct ContractQueryInput {
+    QString name, code, type, empName, memo1, memo2, client1, client2, status, dept;
+    std::array<QString, 5> zf;
+    int archive = 0;  // 0 all, 1 archived only, 2 not archived only
+    struct Range {
+        bool on = false;  // the row's check box
+        bool fromOn = true;
+        QDate from;
+        bool toOn = true;
+        QDate to;
+    };
+    // signing date, begin date, custom dates 1 … 3
+    std::array<Range, 5> ranges;
+};
+
+// The statement for the contract list from the dialog's inputs and the
+// operator's scope. Every value is bound. Texts match literally: a typed % or _
+// is not a wildcard. Name, contents, parties and custom texts match anywhere in
+// the column; code, salesman, status and department match at its start; a
+// category selects itself and the categories below it.
+SqlWithParams BuildAdvancedContractQuery(const ContractQueryInput& in, int scope, const QString& operName,
+                                         const QString& deptList);

@@ -19,6 +19,8 @@
 #include "platform/Desktop.h"
 #include "platform/Messages.h"
 #include "platform/ProgramFolder.h"
+#include "reports/Reminders.h"
+#include "reports/Statistics.h"
 
 #include <QAction>
 #include <QApplication>
@@ -65,9 +67,13 @@ void MainCommandHandlers::install()
     f->setCommandHandler(213, [this] { BatchChange(213); });
     f->setCommandHandler(214, [this] { BatchChange(214); });
     f->setCommandHandler(301, [this] { ExportList(); });
+    f->setCommandHandler(402, [f, b] { ShowReminders(f, [b](qint64 id) { return b->locateContract(id); }); });
+    f->setCommandHandler(403, [f] { ShowSKdetailTJ(f); });
+    f->setCommandHandler(404, [f] { ShowSKtotalTJ(f); });
+    f->setCommandHandler(405, [f] { ShowKHSKtotalTJ(f); });
     f->setCommandHandler(501, [f, refresh] { if (ImportFromExcel(QStringLiteral("contract"), f)) refresh(); });
     f->setCommandHandler(502, [f] { ShowDataClear(f); });
-    f->setCommandHandler(503, [f] { ShowDataBack(f); });
+    f->setCommandHandler(503, [this, f] { CloseStartupDashboard(); ShowDataBack(f); });
     f->setCommandHandler(504, [this] { Compact(); });
     f->setCommandHandler(505, [this] { ChooseDatabaseFolder(); });
     f->setCommandHandler(506, [f] { ImportFromExcel(QStringLiteral("client"), f); });
@@ -81,7 +87,23 @@ void MainCommandHandlers::install()
     connect(b, &ContractBrowser::advancedQueryRequested, this, [f, b] { b->showQueryResult(RunContractQuery(f)); });
     connect(f, &TFrmMain::contractsRefreshRequested, b, [b] { b->RefreshContracts(); });
     connect(f, &TFrmMain::signedIn, b, [b] { b->RebuildDetailKinds(); });
+    connect(f, &TFrmMain::firstShown, this, &MainCommandHandlers::OpenStartupDashboard);
+    connect(f, &TFrmMain::closing, this, &MainCommandHandlers::CloseStartupDashboard);
     InstallDetailTabs(f, b);
+}
+
+void MainCommandHandlers::OpenStartupDashboard()
+{
+    if (!dmData || !dmData->isConnected()) return;
+    AppState().ShowReminders = dmData->settings().readBool(QStringLiteral("set"), QStringLiteral("awokeflag"), false);
+    if (!AppState().ShowReminders) return;
+    ContractBrowser* b = browser_;
+    reminders_ = OpenStartupReminders(frm_, [b](qint64 id) { return b->locateContract(id); });
+}
+
+void MainCommandHandlers::CloseStartupDashboard()
+{
+    if (reminders_) reminders_->close();
 }
 
 void MainCommandHandlers::UpdateApproveButton()
@@ -205,6 +227,7 @@ bool MainCommandHandlers::reconnect(const QString& file)
 
 void MainCommandHandlers::Compact()
 {
+    CloseStartupDashboard();
     closeChildWindows();
     // The database in use is compacted, wherever its folder is.
     const QString file = dmData->databaseFile();
@@ -220,11 +243,7 @@ void MainCommandHandlers::Compact()
 
 void MainCommandHandlers::ChooseDatabaseFolder()
 {
-    const QString picked = Desktop::instance().openFileName(frm_, QStringLiteral("连接网络数据库"), ProgramFolder::path(),
-                                                            QStringLiteral("Access数据库 (*.mdb *.MDB)"));
-    if (picked.isEmpty()) return;
-    dmData->settings().writeString(QStringLiteral("config"), QStringLiteral("ds"),
-                                   QFileInfo(picked).absolutePath() + QLatin1Char('/'));
+    dmData->ChooseDatabaseFolder(frm_);
 }
 
 void MainCommandHandlers::MaintainContractTypes()

@@ -1,5 +1,6 @@
 #pragma once
 #include <QObject>
+#include <QPointer>
 
 class ContractBrowser;
 class TFrmMain;
@@ -24,6 +25,11 @@ public:
     void ChooseDatabaseFolder();  // 505
     void MaintainContractTypes(); // 105
     void UpdateApproveButton();   // after scroll: "批准" or "撤消"
+    // First show: the reminder dashboard when [set] awokeflag asks for it.
+    void OpenStartupDashboard();
+    // Closes the start-up dashboard (its settings written) before the
+    // connection goes or the main window closes.
+    void CloseStartupDashboard();
 
 private:
     void install();
@@ -32,4 +38,5 @@ private:
 
     TFrmMain* frm_;
     ContractBrowser* browser_;
+    QPointer<QWidget> reminders_;
 };

@@ -484,6 +484,7 @@ void TFrmMain::FormShow()
     if (dmData) AppState().BackupMode = dmData->settings().readInt(QStringLiteral("config"), QStringLiteral("ibak"), 0);
     if (dmData && dmData->isConnected()) browser_->firstShow();
     Timer1->start();
+    emit firstShown();
 }
 
 void TFrmMain::Timer1Timer() { panels_[3]->setText(nowText()); }
@@ -508,6 +509,7 @@ bool TFrmMain::FormCloseQuery()
 void TFrmMain::FormClose()
 {
     Timer1->stop();
+    emit closing();
     if (dmData && dmData->isConnected() && backupDue(AppState().BackupMode, Clock::today())
         && ShowMess(QStringLiteral("软件关闭，要备份当前数据吗？"), MessQuestion) == 1)
         dmData->BackupOnExit();

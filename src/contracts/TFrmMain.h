@@ -93,6 +93,10 @@ signals:
     void signedIn();
     // The toolbar's re-login asks for the contract list to be reopened.
     void contractsRefreshRequested();
+    // The first show has loaded the lists and made the window visible.
+    void firstShown();
+    // The window is closing for good: windows it owns close first.
+    void closing();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -33,25 +33,6 @@ public:
     bool EditMode() const { return editMode_; }
     qint64 EditCltID() const { return editCltId_; }
 
-    // --- the write, shared with tests of concurrent saves ---
-    struct Saved {
-        qint64 id = 0;
-        qint64 cltId = 0;
-        QString code;
-    };
-    // A manually entered code that another contract holds.
-    class DuplicateCode : public std::runtime_error {
-    public:
-        DuplicateCode() : std::runtime_error("duplicate contract code") {}
-    };
-    // Writes one contract in one immediate transaction. For a new contract the
-    // code (when generated) and the link key are checked again under the write
-    // lock and taken afresh when another save holds them. `values` are the named
-    // parameters of the INSERT or UPDATE; `id` is the contract's F_ID when modifying.
-    // Throws DbError, CodeError or DuplicateCode; nothing is written then.
-    static Saved WriteContract(TdmData& dm, QVariantMap values, bool modify, qint64 id, bool autoCode);
-    // The next generated code of today ("HT-20260309-001"). Throws CodeError.
-    static QString NextContractCode(TdmData& dm);
 
 private:
     // handlers

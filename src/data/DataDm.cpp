@@ -137,6 +137,7 @@ bool TdmData::tryConnect(const QString& file, bool createWhenMissing)
         ShowMess(d.text + kUnchanged, MessWarning);
         return false;
     }
+    Schema::addMissingIndexes(*c);
     cnn_ = std::move(c);
     return true;
 }
@@ -161,14 +162,18 @@ bool TdmData::ConnectDatabase()
         }
         ConnectOk = false;
         if (onSplashVisible) onSplashVisible(false);
-        const QString picked = Desktop::instance().openFileName(
-            nullptr, QStringLiteral("连接网络数据库"), ProgramFolder::path(),
-            QStringLiteral("Access数据库 (*.mdb *.MDB)"));
-        if (picked.isEmpty()) return false;
-        settings_.writeString(QStringLiteral("config"), QStringLiteral("ds"),
-                              QFileInfo(picked).absolutePath() + QLatin1Char('/'));
+        if (!ChooseDatabaseFolder(nullptr)) return false;
         if (onSplashVisible) onSplashVisible(true);
     }
+}
+
+bool TdmData::ChooseDatabaseFolder(QWidget* parent)
+{
+    const QString picked = Desktop::instance().openFileName(parent, QStringLiteral("连接网络数据库"), ProgramFolder::path(),
+                                                            QStringLiteral("Access数据库 (*.mdb *.MDB)"));
+    if (picked.isEmpty()) return false;
+    settings_.writeString(QStringLiteral("config"), QStringLiteral("ds"), QFileInfo(picked).absolutePath() + QLatin1Char('/'));
+    return true;
 }
 
 bool TdmData::DeleteById(const QString& table, qint64 id)

@@ -13,6 +13,7 @@
 class QComboBox;
 class QTreeWidget;
 class QTreeWidgetItem;
+class QWidget;
 
 // A generated code could not be formed (a stored code whose tail is not digits).
 class CodeError : public std::runtime_error {
@@ -59,6 +60,10 @@ public:
     bool ConnectOk = false;
     std::function<void(const QString&)> onSplashText;  // splash status line
     std::function<void(bool)> onSplashVisible;         // destroy (false) / create anew (true)
+
+    // The dialog "连接网络数据库": the folder of the chosen file becomes [config] ds
+    // (used from the next connection on). False when cancelled.
+    bool ChooseDatabaseFolder(QWidget* parent);
 
     // Uses an already open connection (tests, tools). While connected, the
     // instance holds the database's shared instance lock (a restore waits for

@@ -15,19 +15,9 @@
 #include <QRegularExpression>
 #include <cmath>
 
-namespace {
-struct Section {
-    QString prefix, suffix;
-    int minInt = 0;        // '0' before the point
-    int minDec = 0;        // '0' after the point
-    int maxDec = 0;        // '0' and '#' after the point
-    bool thousands = false;
-    bool hasDigits = false;
-};
-
-Section parseSection(const QString& f)
+DisplayFormatSection ParseDisplayFormatSection(const QString& f)
 {
-    Section s;
+    DisplayFormatSection s;
     bool inNumber = false, afterPoint = false, seenNumber = false;
     QString* literal = &s.prefix;
     for (int i = 0; i < f.size(); ++i) {
@@ -43,7 +33,7 @@ Section parseSection(const QString& f)
         const bool placeholder = c == QLatin1Char('0') || c == QLatin1Char('#');
         if (placeholder || ((c == QLatin1Char(',') || c == QLatin1Char('.')) && !seenNumber) || (inNumber && (c == QLatin1Char(',') || c == QLatin1Char('.')))) {
             inNumber = true;
-            if (c == QLatin1Char('.')) afterPoint = true;
+            if (c == QLatin1Char('.')) afterPoint = s.hasPoint = true;
             else if (c == QLatin1Char(',')) { if (!afterPoint) s.thousands = true; }
             else if (afterPoint) { ++s.maxDec; if (c == QLatin1Char('0')) s.minDec = s.maxDec; s.hasDigits = true; }
             else { if (c == QLatin1Char('0')) ++s.minInt; s.hasDigits = true; }
@@ -54,6 +44,10 @@ Section parseSection(const QString& f)
     }
     return s;
 }
+
+namespace {
+using Section = DisplayFormatSection;
+Section parseSection(const QString& f) { return ParseDisplayFormatSection(f); }
 
 QString formatSection(const Section& s, double v)
 {

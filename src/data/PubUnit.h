@@ -12,6 +12,19 @@ class QWidget;
 // 1234.5 as "1,234.50"; "0.##" shows 2 as "2".
 QString FormatFloat(const QString& format, double value);
 
+// One ";" section of a display format, read once for both the list display and
+// the spreadsheet export's number format.
+struct DisplayFormatSection {
+    QString prefix, suffix;  // literal text around the number
+    int minInt = 0;          // '0' before the point
+    int minDec = 0;          // '0' after the point
+    int maxDec = 0;          // '0' and '#' after the point
+    bool thousands = false;
+    bool hasDigits = false;
+    bool hasPoint = false;
+};
+DisplayFormatSection ParseDisplayFormatSection(const QString& section);
+
 // The empty date: a stored date whose text sorts before "1901-08-14" (or none).
 bool IsEmptyDate(const QString& dateText);
 inline const QString kEmptyDate = QStringLiteral("1900-08-14");

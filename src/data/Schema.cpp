@@ -122,6 +122,23 @@ const QVector<Table>& tables()
     return all;
 }
 
+namespace {
+// Indexes added after the first databases were made; each statement also runs
+// on older files (see addMissingIndexes).
+constexpr const char* kLaterIndexes[][2] = {
+    // The contract list is ordered by the signing date: read in that order
+    // instead of sorting whole contract rows on every refresh.
+    {"ix_contract_date", "CREATE INDEX IF NOT EXISTS ix_contract_date ON Contract(F_date);\n"},
+};
+
+QString laterIndexesSql()
+{
+    QString sql;
+    for (const auto& ix : kLaterIndexes) sql += QString::fromLatin1(ix[1]);
+    return sql;
+}
+}
+
 QString createSql()
 {
     QString sql;
@@ -145,6 +162,7 @@ QString createSql()
         "CREATE INDEX ix_code_type ON t_code(F_type);\n"
         "CREATE INDEX ix_operlimit_oper ON OperLimit(F_OperName);\n"
         "CREATE INDEX ix_cfggrid_name ON cfg_Grid(F_name);\n");
+    sql += laterIndexesSql();
     return sql;
 }
 
@@ -157,6 +175,21 @@ void create(Connection& c)
 }
 
 void seed(Connection& c) { SeedData::insertAll(c); }
+
+void addMissingIndexes(Connection& c)
+{
+    for (const auto& ix : kLaterIndexes) {
+        const bool present = c.scalar(QStringLiteral("select count(*) from sqlite_master where type = 'index' and name = ?"),
+                                      {QString::fromLatin1(ix[0])})
+                                 .toInt() > 0;
+        if (present) continue;
+        try {
+            c.execScript(QString::fromLatin1(ix[1]));
+        } catch (const DbError&) {
+            // A read-only file or another instance's lock: next start tries again.
+        }
+    }
+}
 
 QStringList missingParts(Connection& c)
 {

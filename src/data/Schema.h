@@ -27,6 +27,10 @@ QString createSql();  // every CREATE TABLE statement
 void create(Connection& c);
 void seed(Connection& c);
 
+// Adds indexes later versions made to an older database: at once when the file
+// can be written, else not at all (every list works without them, only slower).
+void addMissingIndexes(Connection& c);
+
 // The names of tables or columns missing from an existing database; empty when complete.
 QStringList missingParts(Connection& c);
 

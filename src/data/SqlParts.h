@@ -17,3 +17,7 @@ QString LikeAnywhere(const QString& text);   // the text anywhere
 // every category filter: a category selects itself and the categories below
 // it, not a sibling whose name merely begins the same way.
 QString CategoryClause(const QString& column, const QString& path, QVariantList& params);
+
+// The clause "(col in (?,?…))" for an operator's department in-list ('A','B'),
+// with the names bound one by one; an empty list matches nothing.
+QString DeptInClause(const QString& column, const QString& deptList, QVariantList& params);

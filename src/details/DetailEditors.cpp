@@ -1,10 +1,12 @@
 #include "details/DetailEditors.h"
 
+#include "details/ReceiptEditors.h"
+
 namespace {
 // By CurDetailTab 1 … 6; tab 5 (pictures) is handled by the tab itself.
 const DetailEditorEntry kEditors[] = {
     nullptr,  // 0: no tab chosen
-    nullptr,  // 1 receipts and payments
+    &ShowReceiptEditor,  // 1 receipts and payments
     nullptr,  // 2 execution
     nullptr,  // 3 reminders
     nullptr,  // 4 changes

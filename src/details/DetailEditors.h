@@ -2,18 +2,20 @@
 #include <QtGlobal>
 #include <functional>
 
+class DataGrid;
 class Dataset;
 class QWidget;
 
 // What a detail editor opened from the main window works on: the contract
 // list (its current row is the contract), the tab's own list (its current row
 // is the record to modify), and a way to reopen that list positioned on a
-// saved record.
+// saved record. `grid` shows `records`; the editors' navigators move it.
 struct DetailEditorContext {
     Dataset& contracts;
     Dataset& records;
     std::function<void(qint64 savedId)> reopen;
     QWidget* parent = nullptr;
+    DataGrid* grid = nullptr;
 };
 
 // Opens a tab's editor: mode 0 new, 1 modify.

@@ -257,7 +257,7 @@ void DetailTabs::Add()
     if (refuseUnlinkedContract()) return;
     storeMemos();
     editor(0, DetailEditorContext{browser_->QryMain(), browser_->QryDetail(tab),
-                                  [this, tab](qint64 id) { reopenAt(tab, id); }, frm_});
+                                  [this, tab](qint64 id) { reopenAt(tab, id); }, frm_, browser_->detailGrid(tab)});
 }
 
 void DetailTabs::Modify()
@@ -280,7 +280,8 @@ void DetailTabs::Modify()
         return;
     }
     storeMemos();
-    editor(1, DetailEditorContext{browser_->QryMain(), ds, [this, tab](qint64 id) { reopenAt(tab, id); }, frm_});
+    editor(1, DetailEditorContext{browser_->QryMain(), ds, [this, tab](qint64 id) { reopenAt(tab, id); }, frm_,
+                                  browser_->detailGrid(tab)});
 }
 
 void DetailTabs::Delete()

@@ -45,6 +45,15 @@ class GridView : public QTableView {
 public:
     std::function<void(int)> onActivate;
 
+    // Ends the open cell editor, taking its text into the model or dropping it.
+    void finishEditing(bool keep)
+    {
+        QWidget* editor = indexWidget(currentIndex());
+        if (!editor) return;
+        if (keep) commitData(editor);
+        closeEditor(editor, keep ? QAbstractItemDelegate::NoHint : QAbstractItemDelegate::RevertModelCache);
+    }
+
 protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override
     {
@@ -390,6 +399,8 @@ void DataGrid::refresh()
 }
 
 void DataGrid::markLayoutStored() { d->layoutStored = true; }
+
+void DataGrid::finishEditing(bool keep) { d->view->finishEditing(keep); }
 
 bool DataGrid::isWholeValueColumn(int col) const
 {

@@ -66,6 +66,8 @@ public:
     QList<int> selectedRows() const;  // ascending
     void setMultiSelect(bool on);
     void setEditable(bool on);        // cells of columns not read-only accept input into the dataset
+    // Closes a cell editor that is open, keeping its text in the dataset or dropping it.
+    void finishEditing(bool keep);
 
     // --- display ---
     QString displayText(int row, int col) const;  // what the cell shows

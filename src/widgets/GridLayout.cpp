@@ -49,32 +49,10 @@ GridColumn columnFromRow(const Dataset& rows, int r)
 // Excel's form of a Delphi section: digit placeholders, grouping, literals.
 QString excelSection(const QString& f)
 {
-    QString prefix, suffix;
-    QString* literal = &prefix;
-    int minInt = 0, minDec = 0, maxDec = 0;
-    bool thousands = false, afterPoint = false, inNumber = false, seenNumber = false, digits = false;
-    for (int i = 0; i < f.size(); ++i) {
-        const QChar c = f[i];
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            if (inNumber) { seenNumber = true; inNumber = false; literal = &suffix; }
-            const int end = f.indexOf(c, i + 1);
-            *literal += end < 0 ? f.mid(i + 1) : f.mid(i + 1, end - i - 1);
-            i = end < 0 ? f.size() : end;
-            continue;
-        }
-        const bool placeholder = c == QLatin1Char('0') || c == QLatin1Char('#');
-        const bool mark = c == QLatin1Char(',') || c == QLatin1Char('.');
-        if (placeholder || (mark && (inNumber || !seenNumber))) {
-            inNumber = true;
-            if (c == QLatin1Char('.')) afterPoint = true;
-            else if (c == QLatin1Char(',')) thousands = thousands || !afterPoint;
-            else if (afterPoint) { ++maxDec; if (c == QLatin1Char('0')) minDec = maxDec; digits = true; }
-            else { if (c == QLatin1Char('0')) ++minInt; digits = true; }
-            continue;
-        }
-        if (inNumber) { seenNumber = true; inNumber = false; literal = &suffix; }
-        *literal += c;
-    }
+    const DisplayFormatSection d = ParseDisplayFormatSection(f);
+    const QString prefix = d.prefix, suffix = d.suffix;
+    const int minInt = d.minInt, minDec = d.minDec, maxDec = d.maxDec;
+    const bool thousands = d.thousands, afterPoint = d.hasPoint, digits = d.hasDigits;
     auto quoted = [](QString s) {
         if (s.isEmpty()) return s;
         s.replace(QLatin1Char('"'), QString());

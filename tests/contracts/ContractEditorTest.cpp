@@ -2,6 +2,7 @@
 
 #include "contracts/ContractCommands.h"
 #include "contracts/TfrmContractEdit.h"
+#include "contracts/ContractOperations.h"
 #include "data/AppState.h"
 #include "widgets/DataGrid.h"
 #include "widgets/DateEdit.h"
@@ -488,7 +489,7 @@ TEST_F(ContractEditor, ConcurrentSavesNeverStoreTheSameKeyOrCode)
             try {
                 v = {{QStringLiteral("cltID"),
                       dm.ADOcnn().scalar(QStringLiteral("select max(F_cltID) from Contract")).toLongLong() + 1},
-                     {QStringLiteral("code"), TfrmContractEdit::NextContractCode(dm)},
+                     {QStringLiteral("code"), ContractOperations::NextContractCode(dm)},
                      {QStringLiteral("name"), QStringLiteral("实例%1-%2").arg(instance).arg(i)},
                      {QStringLiteral("GDflag"), false}};
             } catch (...) {
@@ -501,7 +502,7 @@ TEST_F(ContractEditor, ConcurrentSavesNeverStoreTheSameKeyOrCode)
                 v[QString::fromLatin1(k)] = QVariant();
             sync.arrive_and_wait();  // and save at once
             try {
-                TfrmContractEdit::WriteContract(dm, v, false, 0, true);
+                ContractOperations::WriteContract(dm, v, false, 0, true);
             } catch (...) {
                 ++failures;
             }

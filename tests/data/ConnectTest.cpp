@@ -301,3 +301,52 @@ TEST_F(Backup, ConsistentWhileAnotherInstanceHoldsAWriteLock)
     EXPECT_EQ(copy->scalar(QStringLiteral("select count(*) from Contract")).toInt(), 1);
     EXPECT_EQ(copy->scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
 }
+
+// A database made before the signing-date index gets it when the program
+// connects; while another instance holds the write lock it connects without it
+// and lists the same contracts in the same order.
+TEST_F(Connect, OlderDatabaseGetsTheDateIndexWhenItCanBeWritten)
+{
+    const struct {
+        const char* name;
+        bool otherHoldsWriteLock;
+        bool indexed;
+    } cases[] = {{"free", false, true}, {"locked", true, false}};
+    const QString dateIndex = QStringLiteral(
+        "select count(*) from sqlite_master where type = 'index' and name = 'ix_contract_date'");
+    const QString list = QStringLiteral("select F_ID from Contract where (1=1) and F_GDflag = false order by F_date");
+    const int savedWait = Connection::lockWaitMs();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = makeDatabaseFolder(QString::fromLatin1(c.name));
+        const QString file = QDir(folder).filePath(QStringLiteral("Contract.mdb"));
+        QString before;
+        {
+            auto old = Connection::open(file, Schema::databasePassword());
+            old->exec(QStringLiteral("drop index ix_contract_date"));
+            const char* dates[] = {"2024-05-01", "2023-01-09", "2024-05-01", "2022-12-31"};
+            for (const char* d : dates)
+                old->exec(QStringLiteral("insert into Contract(F_code, F_date, F_GDflag) values(?, ?, 0)"),
+                          {QString::fromLatin1(d), QString::fromLatin1(d)});
+            const Dataset rows = old->query(list);
+            for (int r = 0; r < rows.rowCount(); ++r) before += rows.text(r, 0) + QLatin1Char(',');
+        }
+        std::unique_ptr<Connection> other;
+        if (c.otherHoldsWriteLock) {
+            Connection::setLockWaitMs(100);
+            other = Connection::open(file, Schema::databasePassword());
+            other->exec(QStringLiteral("BEGIN IMMEDIATE"));
+        }
+        writeDs(folder + QLatin1Char('/'));
+        TdmData dm;
+        ASSERT_TRUE(dm.ConnectDatabase());
+        Connection::setLockWaitMs(savedWait);
+        if (other) other->exec(QStringLiteral("ROLLBACK"));
+        EXPECT_EQ(dm.QueryInt(dateIndex) > 0, c.indexed);
+        QString after;
+        const Dataset rows = dm.ADOcnn().query(list);
+        for (int r = 0; r < rows.rowCount(); ++r) after += rows.text(r, 0) + QLatin1Char(',');
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(rows.rowCount(), 4);
+    }
+}

@@ -104,10 +104,12 @@ struct TabCase {
     const char* emptyAdd;
     const char* emptyModify;
     const char* deletePrompt;
+    const char* editor = nullptr;  // the editor's class once it is built
 };
 const TabCase kTabCases[] = {
     {"Receipts", 0, "t_SKrec", "insert into t_SKrec(F_cltID,F_date) values(1,'2026-02-03')",
-     "请先选择要增加收付款项记录的合同！", "此表为空，没有收付款记录需要修改！", "真的要删除当前2026-02-03日的收付款记录吗？"},
+     "请先选择要增加收付款项记录的合同！", "此表为空，没有收付款记录需要修改！", "真的要删除当前2026-02-03日的收付款记录吗？",
+     "TfrmShouKuanEdit"},
     {"Execution", 1, "t_ZXrec", "insert into t_ZXrec(F_cltID,F_ZXdate,F_date) values(1,'2026-02-04','1900-08-14')",
      "请先选择要增加执行情况的合同！", "此表为空，没有执行情况记录需要修改！", "真的要删除当前2026-02-04日的合同执行情况记录吗？"},
     {"Reminders", 2, "t_TXrec", "insert into t_TXrec(F_cltID,F_editDate) values(1,'2026-02-05')",
@@ -141,11 +143,25 @@ TEST_P(GridTab, EmptyListsEditorsAndDelete)
     openWindow();
     b().SelectDetailTab(c.page);
     ASSERT_EQ(b().QryDetail(tab).rowCount(), 2);
-    // The editors come with their own issues; until then the tab says so.
-    messages.expect(QStringLiteral("该功能尚未开放"));
-    frm->runCommand(901);
-    messages.expect(QStringLiteral("该功能尚未开放"));
-    b().detailGrid(tab)->rowActivated(0);  // a double click runs 902
+    // A built editor opens in the mode of the command; until then the tab says so.
+    if (c.editor) {
+        QStringList titles;
+        auto title = [&titles](QDialog* d) {
+            titles << d->windowTitle();
+            return int(QDialog::Rejected);
+        };
+        modals.expect(QString::fromLatin1(c.editor), title).expect(QString::fromLatin1(c.editor), title);
+        frm->runCommand(901);
+        b().detailGrid(tab)->rowActivated(0);  // a double click runs 902
+        ASSERT_EQ(titles.size(), 2);
+        EXPECT_TRUE(titles[0].endsWith(QStringLiteral("新增")));
+        EXPECT_TRUE(titles[1].endsWith(QStringLiteral("修改")));
+    } else {
+        messages.expect(QStringLiteral("该功能尚未开放"));
+        frm->runCommand(901);
+        messages.expect(QStringLiteral("该功能尚未开放"));
+        b().detailGrid(tab)->rowActivated(0);
+    }
 
     b().detailGrid(tab)->setCurrentRow(1);
     const qint64 second = b().QryDetail(tab).integer(QStringLiteral("F_ID"));

@@ -116,7 +116,7 @@ TEST_F(ReportWindows, FirstStartWritesMissingDefaultsAndKeepsTheUsersFiles)
     writeFile(qr(QStringLiteral("FRCLTMAN.HTML")), QStringLiteral("mine"));
     ReportFiles::deployDefaults();
     const QStringList files = QDir(qr(QString())).entryList(QDir::Files);
-    EXPECT_EQ(files.size(), 20);
+    EXPECT_EQ(files.size(), ReportFiles::shippedNames().size());  // one file per shipped name
     EXPECT_TRUE(files.contains(QStringLiteral("FRCLTMAN.HTML")));
     EXPECT_FALSE(files.contains(QStringLiteral("frCltMan.html")));
     EXPECT_EQ(readFile(qr(QStringLiteral("FRCLTMAN.HTML"))), QStringLiteral("mine"));

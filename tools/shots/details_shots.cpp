@@ -5,8 +5,13 @@
 #include "contracts/TFrmMain.h"
 #include "data/DataDm.h"
 #include "data/DemoData.h"
+#include "data/PubUnit.h"
 #include "details/DemoPictures.h"
 #include "details/DetailTabs.h"
+#include "details/TDlgContractXz.h"
+#include "details/TfrmShouKuanEdit.h"
+#include "details/TfrmShouKuanEdit1.h"
+#include "data/AppState.h"
 #include "details/TDLGeditCurList.h"
 #include "details/TfrmImageDisp.h"
 #include "platform/Messages.h"
@@ -119,4 +124,72 @@ REGISTER_SHOT("details_viewer_zoomed", [] {
         area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum() - 10);
     }
     Shots::save(&v, QStringLiteral("details_viewer_zoomed_in"));
+});
+
+namespace {
+// The receipts of the demo contract, and the receipts manager's list, as the editors' callers hold them.
+struct ReceiptLists {
+    Dataset contracts, records, manager;
+    DataGrid recordGrid, managerGrid;
+    ReceiptLists()
+    {
+        const qint64 cltId = demoContract();
+        Connection& c = dmData->ADOcnn();
+        contracts = c.query(QStringLiteral("select * from Contract where F_cltID = ?"), {cltId});
+        contracts.first();
+        records = c.query(QStringLiteral("select * from t_SKrec where F_cltID = ? order by F_ID"), {cltId});
+        recordGrid.setDataset(&records);
+        recordGrid.refresh();
+        // A record with a received date, so the modify shot shows a ticked date.
+        for (int r = 0; r < records.rowCount(); ++r)
+            if (!IsEmptyDate(records.text(r, records.fieldIndex(QStringLiteral("F_SKdate"))))) {
+                recordGrid.setCurrentRow(r);
+                break;
+            }
+        manager = c.query(QStringLiteral(
+            "select c.F_cltID,c.F_code,c.F_name,c.F_type,c.F_date as c_date,c.F_totalprice, c.F_priceUnit,"
+            "c.F_beginDate,c.F_endDate,c.F_dept,c.F_status,c.F_empName, sk.F_ID,sk.F_date,sk.F_Oldcode,sk.F_YSprice,"
+            "sk.F_YSdate,sk.F_SKprice,sk.F_SKdate, sk.F_KPprice,sk.F_memo1,sk.F_operName FROM t_SKrec as sk Left join "
+            "contract as c on sk.F_cltID = c.F_cltID where sk.F_cltID = ? order by sk.F_date "), {cltId});
+        managerGrid.setDataset(&manager);
+        managerGrid.refresh();
+        if (!manager.isEmpty()) managerGrid.setCurrentRow(0);
+    }
+};
+
+void moneyFormat() { AppState().MoneyFormat = TdmData::NumberFormat(AppState().decimals(14), 3); }
+
+template <class Editor>
+void shootEditor(Editor& e, int mode, const char* name)
+{
+    e.SetEditMode(mode == 1);
+    e.LoadFields(mode == 1);
+    e.resize(e.sizeHint().expandedTo(e.size()));
+    Shots::save(&e, QString::fromLatin1(name));
+}
+}
+
+REGISTER_SHOT("details_receipt_editor", [] {
+    moneyFormat();
+    ReceiptLists l;
+    TfrmShouKuanEdit n(l.contracts, &l.recordGrid, {});
+    shootEditor(n, 0, "details_receipt_editor_new");
+    TfrmShouKuanEdit m(l.contracts, &l.recordGrid, {});
+    shootEditor(m, 1, "details_receipt_editor_modify");
+});
+
+REGISTER_SHOT("details_receipt_manager_editor", [] {
+    ReceiptLists l;
+    TfrmShouKuanEdit1 n(&l.managerGrid, {});
+    shootEditor(n, 0, "details_receipt_manager_editor_new");
+    TfrmShouKuanEdit1 m(&l.managerGrid, {});
+    shootEditor(m, 1, "details_receipt_manager_editor_modify");
+});
+
+REGISTER_SHOT("details_contract_picker", [] {
+    demoContract();
+    TDlgContractXz d;
+    d.resize(1000, 600);
+    d.Prepare();
+    Shots::save(&d, QStringLiteral("details_contract_picker"));
 });

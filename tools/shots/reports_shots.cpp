@@ -7,7 +7,14 @@
 #include "data/DemoData.h"
 #include "data/ReportServices.h"
 #include "platform/report/ReportFiles.h"
+#include "reports/AwokeReport.h"
 #include "reports/TFrmReportGl.h"
+#include "reports/TfrmAwokeGl.h"
+#include "platform/Clock.h"
+#include "platform/IniSettings.h"
+#include "reports/TfrmKHSKtotalTJ.h"
+#include "reports/TfrmSKdetailTJ.h"
+#include "reports/TfrmSKtotalTJ.h"
 #include "reports/TfrmReportDesign.h"
 #include "reports/TfrmReportPreview.h"
 #include "widgets/DataGrid.h"
@@ -17,7 +24,9 @@
 #include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTabWidget>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 namespace {
 // Demo contracts with their records, once per run of the tool.
@@ -138,3 +147,48 @@ void managerShot()
 REGISTER_SHOT("reports_pdf_lists", listShots);
 
 REGISTER_SHOT("reports_manager", managerShot);
+
+namespace {
+// The dashboard on the demo data, on the demo's "today" with a month's window
+// on every page, one picture per page.
+void remindersShots()
+{
+    seedDemo();
+    Clock::setFixed(QDateTime(QDate(2026, 3, 1), QTime(9, 0)));
+    IniSettings& ini = dmData->settings();
+    for (const char* key : {"awokeday", "awokeday1", "awokeday2"})
+        ini.writeInt(QStringLiteral("set"), QLatin1String(key), 31);
+    ini.writeBool(QStringLiteral("set"), QStringLiteral("awokeflag"), true);
+    TfrmAwokeGl d;
+    d.resize(1100, 680);
+    d.FormShow();
+    auto* tabs = d.findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+    for (int page = 1; page <= 3; ++page) {
+        tabs->setCurrentIndex(page - 1);
+        Shots::save(&d, QStringLiteral("reports_reminders_%1").arg(page));
+    }
+    savePdfPage(MakeReportInput(AwokePageJob(1, d.grid(1), d.grid(2))), QStringLiteral("reports_pdf_reminders"));
+    d.reject();
+    Clock::reset();
+}
+}
+
+REGISTER_SHOT("reports_reminders", remindersShots);
+
+namespace {
+// A statistics window after "查询" on the demo contracts.
+template <class W>
+void statShot(const char* name, int width)
+{
+    seedDemo();
+    W f;
+    f.resize(width, 640);
+    f.template findChild<QToolButton*>(QStringLiteral("tbQuery"))->click();
+    f.grid()->setCurrentRow(2);
+    Shots::save(&f, QString::fromLatin1(name));
+}
+}
+
+REGISTER_SHOT("reports_sktotaltj", [] { statShot<TfrmSKtotalTJ>("reports_sktotaltj", 1150); });
+REGISTER_SHOT("reports_khsktotaltj", [] { statShot<TfrmKHSKtotalTJ>("reports_khsktotaltj", 1100); });
+REGISTER_SHOT("reports_skdetailtj", [] { statShot<TfrmSKdetailTJ>("reports_skdetailtj", 1250); });

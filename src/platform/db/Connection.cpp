@@ -84,20 +84,24 @@ QString friendlyDbMessage(int code, const QString& engineText)
     return engineText;
 }
 
-sqlite3* openKeyedHandle(const QString& path, const QString& password, bool create)
+namespace {
+// One keyed open with one cipher page size. Returns SQLITE_OK and the handle,
+// or the engine's code with its text (the handle closed).
+int keyedOpenWith(const QString& path, const QByteArray& key, bool create, int pageSize, sqlite3** out,
+                  QString* text)
 {
     sqlite3* db = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
-    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
-    auto failWith = [&](int code, const QString& text) {
+    auto failed = [&](int code) {
+        *text = QString::fromUtf8(sqlite3_errmsg(db));
         sqlite3_close(db);
-        throw DbError(code, friendlyDbMessage(code, text));
+        return code;
     };
-    if (rc != SQLITE_OK) failWith(rc, QString::fromUtf8(sqlite3_errmsg(db)));
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) return failed(rc);
     sqlite3_busy_handler(db, busyWait, nullptr);
-    const QByteArray key = password.toUtf8();
     rc = sqlite3_key(db, key.constData(), static_cast<int>(key.size()));
-    if (rc != SQLITE_OK) failWith(rc, QString::fromUtf8(sqlite3_errmsg(db)));
+    if (rc != SQLITE_OK) return failed(rc);
 
     // A plain SQLite library would take the key silently and write clear text.
     sqlite3_stmt* st = nullptr;
@@ -106,12 +110,49 @@ sqlite3* openKeyedHandle(const QString& path, const QString& password, bool crea
         cipher = sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0) != nullptr;
         sqlite3_finalize(st);
     }
-    if (!cipher) failWith(SQLITE_MISUSE, QStringLiteral("数据库引擎不支持加密（缺少 SQLCipher）。"));
+    if (!cipher) {
+        sqlite3_close(db);
+        *text = QStringLiteral("数据库引擎不支持加密（缺少 SQLCipher）。");
+        return SQLITE_MISUSE;
+    }
+    // Set after the key and before the first page is read.
+    const QByteArray pragma = "PRAGMA cipher_page_size = " + QByteArray::number(pageSize);
+    rc = sqlite3_exec(db, pragma.constData(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return failed(rc);
 
-    // Reading the schema proves the key: a wrong one reads as "not a database".
+    // Reading the schema proves the key and the page size: a wrong one reads
+    // as "not a database".
     rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) failWith(rc, QString::fromUtf8(sqlite3_errmsg(db)));
-    return db;
+    if (rc != SQLITE_OK) return failed(rc);
+    *out = db;
+    return SQLITE_OK;
+}
+}
+
+sqlite3* openKeyedHandle(const QString& path, const QString& password, bool create, int pageSize,
+                         int* openedPageSize)
+{
+    QList<int> sizes{pageSize};
+    if (pageSize == 0) {
+        // A file whose length is no whole number of new pages was made with the
+        // old ones: try those first and spare a second key derivation.
+        const qint64 length = QFileInfo(path).size();
+        sizes = length > 0 && length % kCipherPageSize != 0 ? QList<int>{kOldCipherPageSize, kCipherPageSize}
+                                                            : QList<int>{kCipherPageSize, kOldCipherPageSize};
+    }
+    const QByteArray key = password.toUtf8();
+    int rc = SQLITE_OK;
+    QString text;
+    for (const int size : sizes) {
+        sqlite3* db = nullptr;
+        rc = keyedOpenWith(path, key, create, size, &db, &text);
+        if (rc == SQLITE_OK) {
+            if (openedPageSize) *openedPageSize = size;
+            return db;
+        }
+        if ((rc & 0xff) != SQLITE_NOTADB) break;  // only a wrong page size is worth another try
+    }
+    throw DbError(rc, friendlyDbMessage(rc, text));
 }
 
 std::unique_ptr<Connection> Connection::open(const QString& path, const QString& password, OpenMode mode)
@@ -119,7 +160,7 @@ std::unique_ptr<Connection> Connection::open(const QString& path, const QString&
     if (mode == OpenMode::Existing && !QFileInfo(path).isFile())
         throw DbError(SQLITE_CANTOPEN, QStringLiteral("数据库文件不存在：%1").arg(path));
     std::unique_ptr<Connection> c(new Connection);
-    c->db_ = openKeyedHandle(path, password, mode == OpenMode::Create);
+    c->db_ = openKeyedHandle(path, password, mode == OpenMode::Create, 0, &c->pageSize_);
     c->path_ = QFileInfo(path).absoluteFilePath();
     c->password_ = password;
     registerJetFunctions(c->db_);
@@ -350,7 +391,7 @@ void Connection::backupTo(const QString& target, const std::function<void(int, i
     const QString partial = freshPartialName(target);
     sqlite3* dest = nullptr;
     try {
-        dest = openKeyedHandle(partial, password_, true);
+        dest = openKeyedHandle(partial, password_, true, pageSize_);
     } catch (const DbError&) {
         QFile::remove(partial);
         throw;

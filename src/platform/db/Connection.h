@@ -17,6 +17,12 @@ struct sqlite3_stmt;
 // 192 MiB holds the contract table of 100,000 contracts with room to spare.
 constexpr int kPageCacheKiB = 192 * 1024;
 
+// Cipher page of every new database file. A larger page decrypts a table in
+// fewer, cheaper steps and needs fewer cache entries for it. Files made with
+// the engine's former default keep their own page size and open as before.
+constexpr int kCipherPageSize = 4096;
+constexpr int kOldCipherPageSize = 1024;
+
 // The one way to the database file: an encrypted SQLite (SQLCipher) database.
 // Statements are written in the Jet forms the windows use and pass through the
 // dialect; values are always bound, never pasted into the text. Failures throw
@@ -36,6 +42,8 @@ public:
     const QString& path() const { return path_; }
     const QString& password() const { return password_; }
     sqlite3* handle() const { return db_; }
+    // The file's cipher page size in bytes (kCipherPageSize or kOldCipherPageSize).
+    int pageSize() const { return pageSize_; }
 
     // Positional values bind to ?, or to :names in the order they first appear.
     void exec(const QString& sql, const QVariantList& params = {});
@@ -79,7 +87,8 @@ public:
     static int lockWaitMs();
     static void setLockWaitMs(int ms);
 
-    // Copies the whole database into a new keyed file at target, consistently
+    // Copies the whole database into a new keyed file at target (with this
+    // file's page size: the engine copies only between equal pages), consistently
     // even while other instances write. The file appears only when complete;
     // a lock held by another instance longer than lockWaitMs() ends it with a
     // DbError and nothing under the target name. progress, when given, hears
@@ -118,11 +127,16 @@ private:
     sqlite3* db_ = nullptr;
     QString path_;
     QString password_;
+    int pageSize_ = kCipherPageSize;
 };
 
 // Opens a keyed database handle on a file without the dialect or functions; used
-// for backup targets and compaction.
-sqlite3* openKeyedHandle(const QString& path, const QString& password, bool create);
+// for backup targets and compaction. With pageSize 0 the file's own cipher page
+// is found: kCipherPageSize for a new file, else tried before the old size;
+// otherwise the file is keyed with exactly pageSize. openedPageSize, when given,
+// hears the size the handle uses. Throws DbError as Connection::open does.
+sqlite3* openKeyedHandle(const QString& path, const QString& password, bool create, int pageSize = 0,
+                         int* openedPageSize = nullptr);
 
 // Turns an engine error into the text a user reads.
 QString friendlyDbMessage(int code, const QString& engineText);

@@ -33,7 +33,8 @@ const QStringList& shippedNames()
         QStringLiteral("frShouKuanMan"),  QStringLiteral("frHTZXman"),    QStringLiteral("frContractBGman"),
         QStringLiteral("frHTFJman"),      QStringLiteral("frCltMan"),     QStringLiteral("frSKdetailTj"),
         QStringLiteral("frSKtotalTj"),    QStringLiteral("frKHSKtotalTj"), QStringLiteral("frZXdetailTj"),
-        QStringLiteral("frTXdetailTj"),   QStringLiteral("frBGdetailTJ"),
+        QStringLiteral("frTXdetailTj"),   QStringLiteral("frBGdetailTJ"),  QStringLiteral("frAwokeFx"),
+        QStringLiteral("frAwokeFx1"),     QStringLiteral("frAwokeFx2"),
     };
     return names;
 }

@@ -1,0 +1,46 @@
+// Time of the contract picker's list per keystroke in its code text, beside
+// the contract list refresh of ListBench (refreshGrid): the picker lists every
+// contract of the scope in code order and rebuilds its grid on each change.
+#include "BenchData.h"
+
+#include "details/ContractPicker.h"
+#include "widgets/DataGrid.h"
+
+#include <benchmark/benchmark.h>
+#include <map>
+
+namespace {
+Connection& pickerConnection(int contracts)
+{
+    static std::map<int, std::unique_ptr<Connection>> open;
+    auto& c = open[contracts];
+    if (!c) c = BenchData::open(contracts);
+    return *c;
+}
+
+// Each iteration is one keystroke: the code text grows by one character of
+// "HT-2", then starts again, so the list narrows as typed.
+void pickerKeystroke(benchmark::State& state)
+{
+    Connection& c = pickerConnection(static_cast<int>(state.range(0)));
+    const QString typed = QStringLiteral("HT-2");
+    DataGrid grid;
+    Dataset ds;
+    grid.setDataset(&ds);
+    grid.resize(1000, 600);
+    int64_t rows = 0;
+    int at = 0;
+    for (auto _ : state) {
+        ContractPickFilter f;
+        f.code = typed.left(at % typed.size() + 1);
+        ++at;
+        const SqlWithParams q = ContractPickerQuery(f);
+        ds = c.query(q.sql, q.params);
+        grid.refresh();
+        rows += ds.rowCount();
+    }
+    state.SetItemsProcessed(rows);
+}
+}
+
+BENCHMARK(pickerKeystroke)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

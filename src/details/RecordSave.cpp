@@ -1,0 +1,89 @@
+#include "details/RecordSave.h"
+
+#include "platform/db/Connection.h"
+#include "widgets/DataGrid.h"
+
+namespace RecordSave {
+namespace {
+const QString kContractExists = QStringLiteral("exists (select 1 from Contract where F_cltID = ?)");
+
+QString marks(qsizetype n)
+{
+    QStringList m;
+    for (qsizetype i = 0; i < n; ++i) m << QStringLiteral("?");
+    return m.join(QLatin1Char(','));
+}
+}
+
+QString insertSql(const QString& table, const QStringList& columns)
+{
+    return QStringLiteral("insert into %1(F_cltID,%2) select ?,%3 where %4")
+        .arg(table, columns.join(QLatin1Char(',')), marks(columns.size()), kContractExists);
+}
+
+QString updateSql(const QString& table, const QStringList& columns, bool moveContract)
+{
+    QStringList sets;
+    if (moveContract) sets << QStringLiteral("F_cltID = ?");
+    for (const QString& col : columns) sets << col + QStringLiteral(" = ?");
+    QString sql = QStringLiteral("update %1 set %2 where F_ID = ?").arg(table, sets.join(QLatin1Char(',')));
+    if (moveContract) sql += QStringLiteral(" and ") + kContractExists;
+    return sql;
+}
+
+SaveResult save(Connection& c, const RecordWrite& w, qint64* savedId)
+{
+    // Immediate: the contract checked in the statement cannot vanish before the commit.
+    auto tx = c.transaction(true);
+    if (w.id == 0) {
+        QVariantList params{w.cltId};
+        params << w.values << w.cltId;
+        c.exec(insertSql(w.table, w.columns), params);
+        if (c.changes() != 1) return SaveResult::ContractGone;
+        if (savedId) *savedId = c.lastInsertId();
+    } else {
+        QVariantList params;
+        if (w.moveContract) params << w.cltId;
+        params << w.values << w.id;
+        if (w.moveContract) params << w.cltId;
+        c.exec(updateSql(w.table, w.columns, w.moveContract), params);
+        if (c.changes() != 1) {
+            const bool recordThere =
+                c.scalar(QStringLiteral("select count(*) from %1 where F_ID = ?").arg(w.table), {w.id}).toLongLong() > 0;
+            return recordThere ? SaveResult::ContractGone : SaveResult::RecordGone;
+        }
+        if (savedId) *savedId = w.id;
+    }
+    tx.commit();
+    return SaveResult::Saved;
+}
+
+QString failureText(const QString& reason)
+{
+    return QStringLiteral("保存失败，请检测数据库连接！") + QLatin1Char('\n') + reason;
+}
+
+QString unlinkedContractText()
+{
+    return QStringLiteral("当前合同还没有合同关联号，不能增加明细记录。请先打开并保存一次该合同！");
+}
+
+qint64 currentId(const DataGrid* grid)
+{
+    const Dataset* ds = grid ? grid->dataset() : nullptr;
+    const int row = grid ? grid->currentRow() : -1;
+    if (!ds || row < 0) return 0;
+    const int col = ds->fieldIndex(QStringLiteral("F_ID"));
+    return col < 0 ? 0 : ds->integer(row, col);
+}
+
+bool positionOn(DataGrid* grid, qint64 id)
+{
+    Dataset* ds = grid ? grid->dataset() : nullptr;
+    if (!ds || id <= 0) return false;
+    const int row = ds->find(ds->fieldIndex(QStringLiteral("F_ID")), id);
+    if (row < 0) return false;
+    grid->setCurrentRow(row);
+    return true;
+}
+}

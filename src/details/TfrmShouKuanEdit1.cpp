@@ -1,0 +1,95 @@
+#include "details/TfrmShouKuanEdit1.h"
+#include "ui_TfrmShouKuanEdit1.h"
+
+#include "data/DataDm.h"
+#include "details/ContractBlock.h"
+#include "platform/Messages.h"
+#include "platform/db/DbError.h"
+#include "widgets/DataGrid.h"
+#include "widgets/WindowKeys.h"
+
+TfrmShouKuanEdit1::TfrmShouKuanEdit1(DataGrid* list, std::function<void()> refreshList, QWidget* parent)
+    : QDialog(parent), ui(new Ui::TfrmShouKuanEdit1), list_(list), refreshList_(std::move(refreshList))
+{
+    ui->setupUi(this);
+    fields_ = {ui->dtpDate,   ui->edtOldcode, ui->ceYSprice, ui->dtpYSdate,  ui->ceSKprice,
+               ui->dtpSKdate, ui->ceKPprice,  ui->memo1,     ui->edtOperName};
+    fields_.prepare(QStringLiteral(",0.00##;-,0.00##"));
+    ui->ContractBlock1->setTarget(PickTarget::Receipts);
+    setTabOrder(ui->ContractBlock1->codeEdit(), ui->dtpDate);
+    ui->DBNavigator1->setGrid(list_);
+    connect(ui->Button1, &QPushButton::clicked, this, &TfrmShouKuanEdit1::Button1Click);
+    connect(ui->Button2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui->DBNavigator1, &RecordNavigator::moved, this, [this] { LoadFields(true); });
+    WindowKeys::forEditor(this, ui->Button1, ui->Button2);
+}
+
+TfrmShouKuanEdit1::~TfrmShouKuanEdit1() { delete ui; }
+
+qint64 TfrmShouKuanEdit1::ContractKey() const { return ui->ContractBlock1->key(); }
+
+ContractBlock* TfrmShouKuanEdit1::contractBlock() const { return ui->ContractBlock1; }
+
+int TfrmShouKuanEdit1::ShowEditor(int mode)
+{
+    SetEditMode(mode == ModeModify);
+    LoadFields(mode == ModeModify);
+    ui->dtpDate->setFocus();
+    execModal(this);
+    return 0;
+}
+
+void TfrmShouKuanEdit1::SetEditMode(bool modify)
+{
+    editMode_ = modify;
+    ui->CheckBox1->setVisible(!modify);
+    ui->DBNavigator1->setVisible(modify);
+    setWindowTitle(modify ? QStringLiteral("合同收付款项 - 修改") : QStringLiteral("合同收付款项 - 新增"));
+}
+
+void TfrmShouKuanEdit1::LoadFields(bool fromRecord)
+{
+    const Dataset* ds = list_ ? list_->dataset() : nullptr;
+    const int row = list_ ? list_->currentRow() : -1;
+    if (fromRecord && ds && row >= 0) {
+        ui->ContractBlock1->setFacts(ContractFacts::fromRow(*ds, row, QStringLiteral("c_date")));
+        fields_.load(ReceiptRecord::fromRow(*ds, row));
+        return;
+    }
+    ui->ContractBlock1->clear();
+    fields_.clear();
+}
+
+void TfrmShouKuanEdit1::Button1Click()
+{
+    const qint64 id = editMode_ ? RecordSave::currentId(list_) : 0;
+    if (editMode_ && id <= 0) {
+        ShowMess(DetailStore::refusalText(DetailStore::SaveResult::RecordGone), MessWarning);
+        return;
+    }
+    if (!ui->ContractBlock1->requireContract()) return;
+    qint64 saved = 0;
+    RecordSave::SaveResult result;
+    try {
+        result = ReceiptStore::save(dmData->ADOcnn(), fields_.collect(), ContractKey(), id, true, &saved);
+    } catch (const DbError& e) {
+        ShowMess(RecordSave::failureText(e.message()), MessError);
+        return;
+    }
+    if (result != RecordSave::SaveResult::Saved) {
+        ShowMess(DetailStore::refusalText(result), MessWarning);
+        return;
+    }
+    if (refreshList_) refreshList_();
+    // By its key: the manager's list is ordered by date, so the new record is seldom its last row.
+    RecordSave::positionOn(list_, saved);
+
+    const bool stayOpen = !editMode_ && ui->CheckBox1->isChecked();
+    SetEditMode(false);
+    if (!stayOpen) {
+        accept();
+        return;
+    }
+    LoadFields(false);
+    ui->dtpDate->setFocus();
+}

@@ -1,0 +1,56 @@
+#include "reports/SKStatistics.h"
+
+#include "platform/db/Connection.h"
+
+namespace {
+// The contract columns a total row keeps, and the grouping of the two windows.
+const QString kContractColumns = QStringLiteral(
+    "c.F_code as F_HTcode,c.F_name as F_HTname,c.F_empName as F_EmpName,c.F_dept as F_dept,"
+    "c.F_client1 as F_client1,c.F_client2 as F_client2,c.F_priceUnit as F_priceUnit,c.F_SFflag as F_OperFlag");
+const QString kClientColumns = QStringLiteral(
+    "'' as F_HTcode,'' as F_HTname,'' as F_EmpName,'' as F_dept,"
+    "c.F_client1 as F_client1,c.F_client2 as F_client2,c.F_priceUnit as F_priceUnit,c.F_SFflag as F_OperFlag");
+}
+
+SqlWithParams SKTotalsSql(bool byClient, const SqlWithParams& filter)
+{
+    const QString& columns = byClient ? kClientColumns : kContractColumns;
+    // Each selected contract with the sums of its records (looked up by the
+    // link key), and the records of no existing contract; the filter applies
+    // to the contract in both halves, so a filter leaves no orphan record.
+    SqlWithParams q;
+    q.sql = QStringLiteral(
+                "select F_HTcode,F_HTname,F_EmpName,F_dept,F_client1,F_client2,"
+                "sum(F_totalPrice) as F_totalPrice,F_priceUnit,sum(F_SKprice) as F_SKprice,"
+                "sum(F_totalPrice) - sum(F_SKprice) as F_wSKprice,sum(F_KPprice) as F_KPprice,"
+                "sum(F_totalPrice) - sum(F_KPprice) as F_wKPprice,F_OperFlag from ("
+                "select %1,c.F_totalPrice as F_totalPrice,"
+                "(select total(SK.F_SKprice) from t_SKrec as SK where SK.F_cltID = c.F_cltID) as F_SKprice,"
+                "(select total(SK.F_KPprice) from t_SKrec as SK where SK.F_cltID = c.F_cltID) as F_KPprice "
+                "from contract as c Where (1=1) %2"
+                "union all "
+                "select %1,0.0 as F_totalPrice,SK.F_SKprice as F_SKprice,SK.F_KPprice as F_KPprice "
+                "from t_SKrec as SK left join contract as c on SK.F_cltID = c.F_cltID Where (c.F_ID is null) %2"
+                ") as t group by F_HTcode,F_HTname,F_EmpName,F_dept,F_client1,F_client2,F_priceUnit,F_OperFlag ")
+                .arg(columns, filter.sql);
+    q.sql += byClient ? QStringLiteral("Order By F_client1,F_client2,F_priceUnit,F_OperFlag")
+                      : QStringLiteral("Order By F_HTcode");
+    q.params = filter.params + filter.params;
+    return q;
+}
+
+SqlWithParams SKDetailSql(const SqlWithParams& filter)
+{
+    SqlWithParams q;
+    q.sql = QStringLiteral(
+        "select s.F_date,s.F_oldcode,(s.F_ysPrice * c.F_SFflag) as F_ysPrice, s.F_ysDate,"
+        "(s.F_skPrice * c.F_SFflag) as F_skPrice, s.F_skDate,(s.F_kpPrice * c.F_SFflag) as F_kpPrice,"
+        "s.F_operName,s.F_memo1, c.F_code,c.F_name,c.F_type,c.F_empname,c.F_date as c_date,c.F_dept, "
+        "c.F_totalPrice, c.F_beginDate,c.F_endDate,c.F_client1,c.F_client2,c.F_fzr1, c.F_fzr2,c.F_status,"
+        "c.F_GDflag,c.F_SFflag from t_SKrec as s left join Contract as c on s.F_cltID = c.F_cltID Where (1=1) ");
+    q.sql += filter.sql + QStringLiteral("Order By c.F_code,s.F_Date");
+    q.params = filter.params;
+    return q;
+}
+
+Dataset OpenStatistics(Connection& cnn, const SqlWithParams& q) { return cnn.query(q.sql, q.params); }

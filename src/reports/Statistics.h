@@ -1,0 +1,7 @@
+#pragma once
+class QWidget;
+
+// Entry operations of the receipt/payment statistics windows, each run modally.
+void ShowSKdetailTJ(QWidget* parent = nullptr);   // 403 "合同收付款明细统计"
+void ShowSKtotalTJ(QWidget* parent = nullptr);    // 404 "合同收付款汇总统计"
+void ShowKHSKtotalTJ(QWidget* parent = nullptr);  // 405 "客户收付款汇总统计"

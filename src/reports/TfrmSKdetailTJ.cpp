@@ -1,0 +1,80 @@
+#include "reports/TfrmSKdetailTJ.h"
+
+#include "ui_TfrmSKdetailTJ.h"
+
+#include "data/AppState.h"
+#include "data/DataDm.h"
+#include "data/ReportServices.h"
+#include "platform/Messages.h"
+#include "reports/ContractFilter.h"
+#include "reports/SKStatistics.h"
+#include "reports/StatListWindow.h"
+#include "reports/Statistics.h"
+#include "widgets/DataGrid.h"
+
+void ShowSKdetailTJ(QWidget* parent)
+{
+    TfrmSKdetailTJ frm(parent);
+    DispFormPos(&frm, 0);
+    execModal(&frm);
+}
+
+ContractFilterShape TfrmSKdetailTJ::filterShape()
+{
+    using C = FilterClause;
+    ContractFilterShape s;
+    s.dateColumn = QStringLiteral("s.F_date");
+    s.order = {C::Scope, C::From, C::To, C::Name, C::Code, C::Type, C::Salesman, C::Dept, C::Status,
+               C::Client1, C::Client2, C::Direction, C::Archive};
+    return s;
+}
+
+TfrmSKdetailTJ::TfrmSKdetailTJ(QWidget* parent) : QDialog(parent), ui(new Ui::TfrmSKdetailTJ)
+{
+    ui->setupUi(this);
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
+    const auto col = makeGridColumn;
+    QVector<GridColumn> columns{
+        col("F_code", "合同编号", 110), col("F_name", "合同名称", 160), col("F_type", "合同类型", 110),
+        col("F_empname", "业务员", 60), col("c_date", "签订日期", 80), col("F_totalPrice", "合同金额", 100),
+        col("F_client1", "甲方单位", 160), col("F_fzr1", "负责人", 60), col("F_client2", "乙方单位", 160),
+        col("F_fzr2", "负责人", 60), col("F_status", "合同状态", 70), col("F_GDflag", "是否归档", 60),
+        col("F_date", "发生日期", 80), col("F_oldcode", "原始单号", 80), col("F_ysPrice", "应收金额", 100),
+        col("F_ysDate", "应收日期", 80), col("F_skPrice", "实收金额", 100), col("F_skDate", "实收日期", 80),
+        col("F_kpPrice", "开票金额", 100), col("F_operName", "操作员", 60), col("F_memo1", "备  注", 200),
+    };
+    for (GridColumn& c : columns)
+        if (c.fieldName.endsWith(QLatin1String("Price"), Qt::CaseInsensitive)) c.displayFormat = AppState().MoneyFormat;
+    ui->DBGridEh1->setColumns(columns);
+    ui->DBGridEh1->setEmptyDateFields(
+        {QStringLiteral("F_date"), QStringLiteral("F_ysDate"), QStringLiteral("F_skDate"), QStringLiteral("c_date")});
+    ui->DBGridEh1->setDataset(&QryMain);
+    ui->pnlFilter->setDateLabel(QStringLiteral("款项日期："));
+
+    StatListSetup setup;
+    setup.gridName = QStringLiteral("skdetailtj");
+    setup.templateName = QStringLiteral("frSKdetailTj");
+    setup.exportTitle = windowTitle();
+    setup.query = [this] { return compute(); };
+    setup.periodText = [this] { return PeriodText(ui->pnlFilter->fromDate(), ui->pnlFilter->toDate()); };
+    shape_ = new StatListWindow(this, ui->DBGridEh1, ui->StatusBar1, setup);
+    shape_->paintPayableRows(QStringLiteral("F_SFflag"));
+    shape_->start();
+    ui->pnlFilter->initialise();
+}
+
+TfrmSKdetailTJ::~TfrmSKdetailTJ() { delete ui; }
+
+DataGrid* TfrmSKdetailTJ::grid() const { return ui->DBGridEh1; }
+
+ContractFilterPanel* TfrmSKdetailTJ::filter() const { return ui->pnlFilter; }
+
+int TfrmSKdetailTJ::compute()
+{
+    const SqlWithParams q = SKDetailSql(BuildContractFilter(ui->pnlFilter->values(), OperatorScope::current(), filterShape()));
+    // A failed query is reported and leaves the list closed.
+    const bool ok = dmData->OpenQuery(q.sql, QryMain, q.params);
+    ui->DBGridEh1->setDataset(&QryMain);
+    ui->DBGridEh1->refresh();
+    return ok ? QryMain.rowCount() : -1;
+}
