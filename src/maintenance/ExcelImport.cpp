@@ -234,8 +234,7 @@ bool WriteSample(const QString& path, const QVector<Mapping>& mapping, const QSt
     };
     const Schema::Table* table = tableOf(target);
     const bool client = !isContract(target);
-    SpreadsheetWriter w(path, QStringLiteral("Sheet1"));
-    int col = 0;
+    QStringList headings, examples;
     for (const Mapping& m : mapping) {
         if (m.heading.trimmed().isEmpty()) continue;
         const QString key = m.field.toLower();
@@ -244,11 +243,16 @@ bool WriteSample(const QString& path, const QVector<Mapping>& mapping, const QSt
         const Schema::Column* c = table ? columnOf(*table, m.field) : nullptr;
         if (example.isEmpty() && c && (c->type == Schema::ColType::Date || c->type == Schema::ColType::DateTime))
             example = QStringLiteral("2026-01-01");
-        w.writeHeading(0, col, m.heading.trimmed());
-        w.writeText(1, col, example);
-        w.setColumnWidth(col, std::max(12, static_cast<int>(m.heading.size()) * 2 + 4));
-        ++col;
+        headings << m.heading.trimmed();
+        examples << example;
     }
+    // The writer streams rows in order: the whole heading row goes first.
+    SpreadsheetWriter w(path, QStringLiteral("Sheet1"));
+    for (int col = 0; col < headings.size(); ++col) {
+        w.writeHeading(0, col, headings[col]);
+        w.setColumnWidth(col, std::max(12, static_cast<int>(headings[col].size()) * 2 + 4));
+    }
+    for (int col = 0; col < examples.size(); ++col) w.writeText(1, col, examples[col]);
     if (!w.finish()) {
         if (error) *error = w.error();
         return false;

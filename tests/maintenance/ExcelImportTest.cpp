@@ -101,6 +101,16 @@ TEST(ReaderPieces, CsvQuotesSerialDatesAndNumbers)
 // ---- the wizard on a small contract sheet ----
 class ImportWizard : public KorvanTest {
 protected:
+    // The stored mapping names every heading of the sample; the small sheets
+    // here carry a few of them, so the rest are left unmapped.
+    void SetUp() override
+    {
+        KorvanTest::SetUp();
+        db().exec(QStringLiteral("update cfg_import set F_Field = '' where F_tablename = 'contract' and F_Field not in "
+                                 "('合同编号','合同名称','合同金额','签订日期','收付标志')"));
+        db().exec(QStringLiteral("update cfg_import set F_Field = '' where F_tablename = 'client' and F_Field not in "
+                                 "('单位编码','单位名称','电话','手机')"));
+    }
     QString sheet(const Rows& rows)
     {
         const QString path = QDir(home()).filePath(QStringLiteral("in.csv"));
@@ -172,7 +182,7 @@ TEST_F(ImportWizard, RejectedRowsWriteNothingAndAreNamed)
 {
     Rows rows = kRows;
     rows[1][3] = QStringLiteral("2026-13-45");
-    rows[2][1] = QString(300, QLatin1Char('长'));
+    rows[2][1] = QString(300, QChar(u'长'));
     TfrmExcelImport w(QStringLiteral("contract"));
     toPreview(w, sheet(rows));
     ASSERT_EQ(w.step(), 3);
