@@ -57,3 +57,11 @@ if [[ -n $tc && -n $tk && -n $gc && -n $gk ]]; then
   awk -v a="$tc" -v b="$tk" -v c="$gc" -v d="$gk" \
     'BEGIN { r1 = a / c; r2 = b / d; printf "totals/groupby ratio at 100000: %.2f\n", (r1 > r2 ? r1 : r2) }'
 fi
+
+# Importing 10,000 contract rows from a workbook, end to end after "完成".
+import_csv=$build/bench-import.csv
+"$build/bench/korvan_bench_import" --benchmark_out="$import_csv" --benchmark_out_format=csv
+import_ms=$(awk -F, '$1 ~ /^"import\/10000/ { print $3 }' "$import_csv")
+if [[ -n $import_ms ]]; then
+  awk -v t="$import_ms" 'BEGIN { printf "import seconds at 10000: %.2f\n", t / 1000 }'
+fi

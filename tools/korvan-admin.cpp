@@ -4,6 +4,8 @@
 #include "details/DemoPictures.h"
 #include "data/Schema.h"
 #include "maintenance/DataBackup.h"
+#include "maintenance/ExcelImport.h"
+#include "platform/SpreadsheetReader.h"
 #include "platform/Clock.h"
 #include "platform/db/Connection.h"
 #include "platform/IniSettings.h"
@@ -30,7 +32,10 @@ int usage()
                  "       korvan-admin backup FILE DIR   consistent copy DIR/dp<yyyymmdd>.back\n"
                  "       korvan-admin restore BACKUP FILE\n"
                  "                                      replace FILE with a proven BACKUP, keeping FILE beside it\n"
-                 "       korvan-admin demo FILE N       fill FILE with N demo contracts\n");
+                 "       korvan-admin demo FILE N       fill FILE with N demo contracts\n"
+                 "       korvan-admin import FILE WORKBOOK contract|client [SHEET]\n"
+                 "                                      import a sheet (.xls, .xlsx, .csv) through the stored mapping;\n"
+                 "                                      with any rejected row nothing is written\n");
     return 2;
 }
 
@@ -126,6 +131,44 @@ int backup(const QString& file, const QString& dir)
     return 0;
 }
 
+// The wizard's steps without the windows: the same reader, stored mapping,
+// checks and all-or-nothing write.
+int import(const QString& file, const QString& workbook, const QString& target, const QString& sheet)
+{
+    const QString kind = target.trimmed().toLower();
+    if (ExcelImport::TargetTable(kind).isEmpty()) return fail(QStringLiteral("导入目标只能是 contract 或 client：%1").arg(target));
+    auto c = Connection::open(file, Schema::databasePassword());
+    SpreadsheetReader reader;
+    if (!reader.open(workbook)) return fail(QStringLiteral("无法读取工作簿“%1”：%2").arg(workbook, reader.error()));
+    int index = 0;
+    if (!sheet.isEmpty()) {
+        index = reader.sheetNames().indexOf(sheet);
+        if (index < 0) return fail(QStringLiteral("工作簿中没有工作表“%1”").arg(sheet));
+    }
+    SheetTable table;
+    if (!reader.readSheet(index, &table)) return fail(QStringLiteral("无法读取工作表：%1").arg(reader.error()));
+    const QVector<ExcelImport::Mapping> mapping = ExcelImport::LoadMapping(*c, kind);
+    Dataset preview;
+    QString bad;
+    if (!ExcelImport::BuildPreview(table, mapping, kind, &preview, &bad))
+        return fail(QStringLiteral("字段“%1”出错，导入失败！").arg(bad));
+    const ExcelImport::WriteResult w = ExcelImport::Write(*c, kind, mapping, preview);
+    if (!w.check.ok()) {
+        for (const ExcelImport::RowIssue& r : w.check.rejected)
+            std::printf("%s\n", QStringLiteral("第%1行：%2").arg(r.sheetRow).arg(r.reason).toUtf8().constData());
+        return fail(QStringLiteral("%1行未通过检查，没有导入任何数据").arg(w.check.rejected.size()));
+    }
+    if (!w.ok)
+        return fail(QStringLiteral("导入失败，没有导入任何数据：%1%2")
+                        .arg(w.failedSheetRow ? QStringLiteral("第%1行：").arg(w.failedSheetRow) : QString(), w.error));
+    for (const ExcelImport::RowIssue& r : w.check.skipped)
+        std::printf("%s\n", QStringLiteral("第%1行：%2").arg(r.sheetRow).arg(r.reason).toUtf8().constData());
+    std::printf("imported %d rows into %s (%d with a repeated code, %d left out without code or name)\n", w.written,
+                ExcelImport::TargetTable(kind).toUtf8().constData(), static_cast<int>(w.check.duplicates.size()),
+                static_cast<int>(w.check.skipped.size()));
+    return 0;
+}
+
 int demo(const QString& file, const QString& count)
 {
     bool ok = false;
@@ -169,6 +212,8 @@ int main(int argc, char** argv)
         if (cmd == QLatin1String("backup") && a.size() == 4) return backup(a[2], a[3]);
         if (cmd == QLatin1String("restore") && a.size() == 4) return restore(a[2], a[3]);
         if (cmd == QLatin1String("demo") && a.size() == 4) return demo(a[2], a[3]);
+        if (cmd == QLatin1String("import") && (a.size() == 5 || a.size() == 6))
+            return import(a[2], a[3], a[4], a.size() == 6 ? a[5] : QString());
     } catch (const DbError& e) {
         return fail(e.message());
     }

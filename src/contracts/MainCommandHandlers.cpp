@@ -71,10 +71,12 @@ void MainCommandHandlers::install()
     f->setCommandHandler(403, [f] { ShowSKdetailTJ(f); });
     f->setCommandHandler(404, [f] { ShowSKtotalTJ(f); });
     f->setCommandHandler(405, [f] { ShowKHSKtotalTJ(f); });
+    f->setCommandHandler(501, [f, refresh] { if (ImportFromExcel(QStringLiteral("contract"), f)) refresh(); });
     f->setCommandHandler(502, [f] { ShowDataClear(f); });
     f->setCommandHandler(503, [this, f] { CloseStartupDashboard(); ShowDataBack(f); });
     f->setCommandHandler(504, [this] { Compact(); });
     f->setCommandHandler(505, [this] { ChooseDatabaseFolder(); });
+    f->setCommandHandler(506, [f] { ImportFromExcel(QStringLiteral("client"), f); });
     ContractReports::install(f, b);  // 302 … 311
     f->setApproveHandler([this] { ToggleApproval(); });
     f->setMenuItemHandler(QStringLiteral("miAbout"), [f] { ShowAboutInfo(f); });

@@ -37,7 +37,7 @@ void TDLGeditCurList::btnOKClick()
         ui->Edit1->setFocus();
         return;
     }
-    if (QFileInfo(QDir(ProgramFolder::file(QStringLiteral("images"))).filePath(value)).isFile()) {
+    if (pictureName_ && QFileInfo(QDir(ProgramFolder::file(QStringLiteral("images"))).filePath(value)).isFile()) {
         ShowMess(QStringLiteral("当前文件名已经存在，请更换图片名！"), MessInfo);
         ui->Edit1->setFocus();
         return;
@@ -45,9 +45,11 @@ void TDLGeditCurList::btnOKClick()
     accept();
 }
 
-QString EditCurList(const QString& prompt, const QString& initial, const QString& caption, QWidget* parent)
+QString EditCurList(const QString& prompt, const QString& initial, const QString& caption, QWidget* parent,
+                    bool pictureName)
 {
     TDLGeditCurList dlg(parent);
+    dlg.setPictureName(pictureName);
     if (!caption.isEmpty()) dlg.setWindowTitle(caption);
     if (!prompt.isEmpty()) dlg.setPrompt(prompt);
     dlg.setText(initial);

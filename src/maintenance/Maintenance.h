@@ -22,3 +22,7 @@ inline const QString WebSite = QStringLiteral("https://korvan.example.com/");
 inline const QString Email = QStringLiteral("support@korvan.example.com");
 inline const QString Phone = QStringLiteral("400-000-0000");
 }
+
+// 501 (target "contract") and 506 (target "client"): the spreadsheet import
+// wizard. True when rows were imported.
+bool ImportFromExcel(const QString& target, QWidget* parent);
