@@ -67,10 +67,14 @@ void MainCommandHandlers::install()
     f->setCommandHandler(213, [this] { BatchChange(213); });
     f->setCommandHandler(214, [this] { BatchChange(214); });
     f->setCommandHandler(301, [this] { ExportList(); });
+    f->setCommandHandler(401, [f] { ShowCltStatCx(f); });
     f->setCommandHandler(402, [f, b] { ShowReminders(f, [b](qint64 id) { return b->locateContract(id); }); });
     f->setCommandHandler(403, [f] { ShowSKdetailTJ(f); });
     f->setCommandHandler(404, [f] { ShowSKtotalTJ(f); });
     f->setCommandHandler(405, [f] { ShowKHSKtotalTJ(f); });
+    f->setCommandHandler(406, [f] { ShowZXdetailTJ(f); });
+    f->setCommandHandler(407, [f] { ShowTXdetailTJ(f); });
+    f->setCommandHandler(408, [f] { ShowBGdetailTJ(f); });
     f->setCommandHandler(501, [f, refresh] { if (ImportFromExcel(QStringLiteral("contract"), f)) refresh(); });
     f->setCommandHandler(502, [f] { ShowDataClear(f); });
     f->setCommandHandler(503, [this, f] { CloseStartupDashboard(); ShowDataBack(f); });

@@ -74,7 +74,7 @@ TEST_F(MainCommands, CommandsArePlacedAsTheCommandTableSays)
 TEST_F(MainCommands, CommandsWithoutTheirWindowStayClosed)
 {
     signInAs(QStringLiteral("admin"));
-    for (int code : {209, 401}) {
+    for (int code : {209, 210}) {
         EXPECT_TRUE(frm.action(code)->isVisible()) << code;
         EXPECT_FALSE(frm.action(code)->isEnabled()) << code;
         EXPECT_EQ(frm.action(code)->toolTip(), QStringLiteral("该功能尚未开放")) << code;

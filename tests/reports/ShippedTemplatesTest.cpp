@@ -199,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, ListTemplate, ::testing::ValuesIn(kLists),
 
 TEST(ShippedNames, EveryNameHasADefaultThatChecks)
 {
-    ASSERT_EQ(ReportFiles::shippedNames().size(), 23);
+    ASSERT_EQ(ReportFiles::shippedNames().size(), 24);
     for (const QString& n : ReportFiles::shippedNames()) {
         ASSERT_TRUE(ReportFiles::hasDefault(n)) << n.toStdString();
         QString error;

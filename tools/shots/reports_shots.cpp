@@ -12,12 +12,21 @@
 #include "reports/TfrmAwokeGl.h"
 #include "platform/Clock.h"
 #include "platform/IniSettings.h"
+#include "reports/ChartOutput.h"
+#include "reports/TfrmBGdetailTJ.h"
+#include "reports/TfrmCltStatCx.h"
+#include "reports/TfrmTXdetailTJ.h"
+#include "reports/TfrmZXdetailTJ.h"
 #include "reports/TfrmKHSKtotalTJ.h"
 #include "reports/TfrmSKdetailTJ.h"
 #include "reports/TfrmSKtotalTJ.h"
 #include "reports/TfrmReportDesign.h"
 #include "reports/TfrmReportPreview.h"
 #include "widgets/DataGrid.h"
+#include "widgets/DateEdit.h"
+
+#include <QListWidget>
+#include <QRadioButton>
 
 #include <QDir>
 #include <QLabel>
@@ -192,3 +201,47 @@ void statShot(const char* name, int width)
 REGISTER_SHOT("reports_sktotaltj", [] { statShot<TfrmSKtotalTJ>("reports_sktotaltj", 1150); });
 REGISTER_SHOT("reports_khsktotaltj", [] { statShot<TfrmKHSKtotalTJ>("reports_khsktotaltj", 1100); });
 REGISTER_SHOT("reports_skdetailtj", [] { statShot<TfrmSKdetailTJ>("reports_skdetailtj", 1250); });
+
+REGISTER_SHOT("reports_txdetailtj", [] { statShot<TfrmTXdetailTJ>("reports_txdetailtj", 1250); });
+REGISTER_SHOT("reports_zxdetailtj", [] { statShot<TfrmZXdetailTJ>("reports_zxdetailtj", 1250); });
+REGISTER_SHOT("reports_bgdetailtj", [] {
+    seedDemo();
+    TfrmBGdetailTJ f;
+    f.resize(1150, 640);
+    f.findChild<QRadioButton*>(QStringLiteral("rbHistory"))->setChecked(true);
+    f.findChild<QToolButton*>(QStringLiteral("tbQuery"))->click();
+    f.grid()->setCurrentRow(2);
+    Shots::save(&f, QStringLiteral("reports_bgdetailtj"));
+});
+
+namespace {
+// The analysis chart over all dated demo contracts by department: both pages,
+// the exported chart PDF and the report with the chart.
+void chartShots()
+{
+    seedDemo();
+    TfrmCltStatCx f;
+    f.resize(1000, 660);
+    f.findChild<DateEdit*>(QStringLiteral("dtpBeginDate"))->setChecked(false);
+    f.findChild<DateEdit*>(QStringLiteral("dtpEndDate"))->setChecked(false);
+    f.findChild<QListWidget*>(QStringLiteral("lbStatType"))->setCurrentRow(2);
+    Shots::save(&f, QStringLiteral("reports_cltstatcx_chart"));
+    QTemporaryDir tmp;
+    const QString pdf = tmp.filePath(QStringLiteral("chart.pdf"));
+    if (SaveChart(f.chartView(), pdf) && !QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty()) {
+        QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
+                                                       QStringLiteral("-singlefile"), pdf, tmp.filePath(QStringLiteral("p"))});
+        QLabel label;
+        label.setPixmap(QPixmap(tmp.filePath(QStringLiteral("p.png"))));
+        label.adjustSize();
+        Shots::save(&label, QStringLiteral("reports_cltstatcx_pdf"));
+    }
+    ReportJob job = ListReportJob(QStringLiteral("frStatFx"), f.grid(), [&f](const QString& n) { return f.variable(n); }, &f);
+    job.variableNames << QStringLiteral("Memo1") << QStringLiteral("Memo2") << QStringLiteral("chartImage");
+    savePdfPage(MakeReportInput(job), QStringLiteral("reports_pdf_frStatFx"));
+    f.showPage(false);
+    Shots::save(&f, QStringLiteral("reports_cltstatcx_list"));
+}
+}
+
+REGISTER_SHOT("reports_cltstatcx", chartShots);

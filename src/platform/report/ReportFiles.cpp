@@ -34,7 +34,7 @@ const QStringList& shippedNames()
         QStringLiteral("frHTFJman"),      QStringLiteral("frCltMan"),     QStringLiteral("frSKdetailTj"),
         QStringLiteral("frSKtotalTj"),    QStringLiteral("frKHSKtotalTj"), QStringLiteral("frZXdetailTj"),
         QStringLiteral("frTXdetailTj"),   QStringLiteral("frBGdetailTJ"),  QStringLiteral("frAwokeFx"),
-        QStringLiteral("frAwokeFx1"),     QStringLiteral("frAwokeFx2"),
+        QStringLiteral("frAwokeFx1"),     QStringLiteral("frAwokeFx2"),   QStringLiteral("frStatFx"),
     };
     return names;
 }

@@ -1,0 +1,34 @@
+#pragma once
+#include "data/SqlParts.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+// The analysis chart's options.
+struct ContractStatValues {
+    int grouping = 0;  // index into ContractStatGroupings(); out of range: the first
+    bool fromTicked = true;
+    QDate from;
+    bool toTicked = true;
+    QDate to;
+    int direction = 0;  // 0 全  部, 1 收  款, 2 付  款
+    int archive = 0;    // 0 全部, 1 未归档, 2 已归档
+};
+
+// The grouping texts of "统计方式" in their order: "合同类型", "业 务 员",
+// "部    门", "合同状态".
+const QStringList& ContractStatGroupings();
+
+// One row per value of the grouping column over the contracts signed in the
+// period (an unticked bound lets every dated contract through on its side):
+// F_name (the group; null and empty text apart), F_num (count) and
+// F_totalprice (sum of the amounts).
+SqlWithParams ContractStatSql(const ContractStatValues& values);
+
+// "业 务 员/合同档案统计分析直方图": the chart title after a computation.
+QString ContractStatTitle(int grouping);
+// The chart's opening title.
+QString ContractStatDefaultTitle();
+// A slice's label: the group ("(空)" when it has none) and its share.
+QString ContractStatSliceLabel(const QString& group, double percentage);
