@@ -138,6 +138,7 @@ bool TdmData::tryConnect(const QString& file, bool createWhenMissing)
         return false;
     }
     Schema::addMissingIndexes(*c);
+    Schema::widenColumns(*c);
     cnn_ = std::move(c);
     return true;
 }

@@ -48,8 +48,8 @@ QVector<Table> buildTables()
          {id(), integer("F_cltID"), date("F_awokeDate"), txt("F_awokeTime", 50), txt("F_caption", 255),
           memo("F_memo1"), txt("F_editDate", 50), txt("F_operName", 50)}},
         {"t_BGrec",
-         {id(), integer("F_cltID"), txt("F_HTcode", 50), txt("F_HTname", 50), txt("F_BGitem", 50),
-          memo("F_BGreason"), txt("F_BGbegin", 50), txt("F_BGend", 50), txt("F_STemp", 50), date("F_STdate"),
+         {id(), integer("F_cltID"), txt("F_HTcode", 50), txt("F_HTname", 255), txt("F_BGitem", 50),
+          memo("F_BGreason"), memo("F_BGbegin"), memo("F_BGend"), txt("F_STemp", 50), date("F_STdate"),
           txt("F_PZemp", 50), date("F_PZdate"), txt("F_operName", 50), date("F_editDate"), memo("F_memo1"),
           date("F_BGdate")}},
         {"t_TPrec",
@@ -139,14 +139,17 @@ QString laterIndexesSql()
 }
 }
 
+QString tableSql(const Table& t)
+{
+    QStringList cols;
+    for (const Column& c : t.columns) cols << columnSql(t, c);
+    return QStringLiteral("CREATE TABLE %1 (\n  %2\n)").arg(QString::fromLatin1(t.name), cols.join(QStringLiteral(",\n  ")));
+}
+
 QString createSql()
 {
     QString sql;
-    for (const Table& t : tables()) {
-        QStringList cols;
-        for (const Column& c : t.columns) cols << columnSql(t, c);
-        sql += QStringLiteral("CREATE TABLE %1 (\n  %2\n);\n").arg(QString::fromLatin1(t.name), cols.join(QStringLiteral(",\n  ")));
-    }
+    for (const Table& t : tables()) sql += tableSql(t) + QStringLiteral(";\n");
     // Lookups every list makes often.
     sql += QStringLiteral(
         "CREATE INDEX ix_contract_cltid ON Contract(F_cltID);\n"
@@ -187,6 +190,66 @@ void addMissingIndexes(Connection& c)
             c.execScript(QString::fromLatin1(ix[1]));
         } catch (const DbError&) {
             // A read-only file or another instance's lock: next start tries again.
+        }
+    }
+}
+
+namespace {
+// Tables whose columns were widened after the first databases were made, with
+// the indexes they carry. SQLite cannot change a column's constraint in place,
+// so an older table is rebuilt under the current definition.
+struct Widened {
+    const char* table;
+    const char* indexes;
+};
+constexpr Widened kWidened[] = {
+    // The contract's name and the values of a change are copied from the contract's longer columns.
+    {"t_BGrec", "CREATE INDEX ix_bgrec_cltid ON t_BGrec(F_cltID);"},
+};
+
+const Table* tableNamed(const char* name)
+{
+    for (const Table& t : tables())
+        if (qstrcmp(t.name, name) == 0) return &t;
+    return nullptr;
+}
+
+void rebuild(Connection& c, const Table& t, const char* indexes)
+{
+    const QString name = QString::fromLatin1(t.name);
+    const QString old = name + QStringLiteral("_old");
+    QStringList cols;
+    for (const Column& col : t.columns) cols << QString::fromLatin1(col.name);
+    const QString list = cols.join(QLatin1Char(','));
+    auto tx = c.transaction(true);
+    // Renamed first, so the new table gets the constraint names that carry its own name.
+    c.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(name, old));
+    c.exec(tableSql(t));
+    c.exec(QStringLiteral("INSERT INTO %1(%3) SELECT %3 FROM %2").arg(name, old, list));
+    // Keys of records deleted before stay used, as they would without the rebuild.
+    c.exec(QStringLiteral("DELETE FROM sqlite_sequence WHERE name = ?"), {name});
+    c.exec(QStringLiteral("INSERT INTO sqlite_sequence(name,seq) SELECT ?, seq FROM sqlite_sequence WHERE name = ?"),
+           {name, old});
+    c.exec(QStringLiteral("DROP TABLE %1").arg(old));
+    c.execScript(QString::fromLatin1(indexes));
+    tx.commit();
+}
+}
+
+void widenColumns(Connection& c)
+{
+    for (const Widened& w : kWidened) {
+        const Table* t = tableNamed(w.table);
+        if (!t) continue;
+        try {
+            const Dataset stored = c.query(
+                QStringLiteral("select sql from sqlite_master where type = 'table' and name = ?"), {QString::fromLatin1(w.table)});
+            if (stored.isEmpty() || stored.text(0, 0) == tableSql(*t)) continue;
+            rebuild(c, *t, w.indexes);
+        } catch (const DbError&) {
+            // A read-only file or another instance's lock: the table keeps its
+            // narrower columns (an over-long value is refused in words) and the
+            // next start tries again.
         }
     }
 }

@@ -22,6 +22,7 @@ struct Table {
 
 const QVector<Table>& tables();
 QString createSql();  // every CREATE TABLE statement
+QString tableSql(const Table& t);  // one table's CREATE TABLE statement, as stored in the file
 
 // Creates all tables and the seed rows in an empty database, in one transaction.
 void create(Connection& c);
@@ -30,6 +31,10 @@ void seed(Connection& c);
 // Adds indexes later versions made to an older database: at once when the file
 // can be written, else not at all (every list works without them, only slower).
 void addMissingIndexes(Connection& c);
+
+// Rebuilds tables an older version made with narrower columns, keeping every
+// row and key: at once when the file can be written, else not at all.
+void widenColumns(Connection& c);
 
 // The names of tables or columns missing from an existing database; empty when complete.
 QStringList missingParts(Connection& c);

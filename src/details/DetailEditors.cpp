@@ -1,5 +1,6 @@
 #include "details/DetailEditors.h"
 
+#include "details/ChangeEditors.h"
 #include "details/ReceiptEditors.h"
 
 namespace {
@@ -9,7 +10,7 @@ const DetailEditorEntry kEditors[] = {
     &ShowReceiptEditor,  // 1 receipts and payments
     nullptr,  // 2 execution
     nullptr,  // 3 reminders
-    nullptr,  // 4 changes
+    &ShowChangeEditor,  // 4 changes
     nullptr,  // 5 pictures
     nullptr,  // 6 attachments
 };

@@ -16,6 +16,8 @@ struct DetailEditorContext {
     std::function<void(qint64 savedId)> reopen;
     QWidget* parent = nullptr;
     DataGrid* grid = nullptr;
+    // Reopens the contract list on the same contract (after a change was applied to it).
+    std::function<void()> reopenContracts;
 };
 
 // Opens a tab's editor: mode 0 new, 1 modify.

@@ -5,12 +5,14 @@
 #include "data/AppState.h"
 #include "data/DataDm.h"
 #include "data/PubUnit.h"
+#include "details/ChangeStore.h"
 #include "details/DetailEditors.h"
 #include "details/DetailStore.h"
 #include "details/PictureImages.h"
 #include "details/TDLGeditCurList.h"
 #include "details/TfrmImageDisp.h"
 #include "details/ThumbnailBuilder.h"
+#include "platform/Clock.h"
 #include "platform/Desktop.h"
 #include "platform/Messages.h"
 #include "widgets/DataGrid.h"
@@ -103,6 +105,7 @@ DetailTabs::DetailTabs(TFrmMain* frm, ContractBrowser* browser) : QObject(frm), 
     frm->setCommandHandler(907, [this] { Rename(); });
     frm->setCommandHandler(31, [this] { Export(); });
     frm->setCommandShown(907, false);
+    frm->setChangeApproveHandler([this] { tbPZClick(); });
 
     auto popupOn = [this](QWidget* w) {
         w->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -208,6 +211,31 @@ void DetailTabs::updateChangeApproval()
     pz->setIcon(frm_->style()->standardIcon(approved ? QStyle::SP_DialogCancelButton : QStyle::SP_DialogApplyButton));
 }
 
+void DetailTabs::tbPZClick()
+{
+    Dataset& changes = browser_->QryDetail(4);
+    if (changes.isEmpty() || changes.eof()) return;
+    const qint64 id = changes.integer(QStringLiteral("F_ID"));
+    const bool approved = !changes.text(QStringLiteral("F_PZemp")).trimmed().isEmpty();
+    DetailStore::SaveResult r;
+    try {
+        r = approved ? ChangeStore::setApproval(dmData->ADOcnn(), id, QString(), kEmptyDate)
+                     : ChangeStore::setApproval(dmData->ADOcnn(), id, AppState().OperName,
+                                                Clock::today().toString(QStringLiteral("yyyy-MM-dd")));
+    } catch (const DbError& e) {
+        ShowMess(QStringLiteral("操作失败，请检查连接...") + QLatin1Char('\n') + e.message(), MessError);
+        return;
+    }
+    // Reopened from the database: the row shows what is stored, and the button follows it.
+    reopenAt(4, id);
+    updateChangeApproval();
+    if (r != DetailStore::SaveResult::Saved) {
+        ShowMess(DetailStore::refusalText(r), MessWarning);
+        return;
+    }
+    ShowMess(approved ? QStringLiteral("撤消记录成功！") : QStringLiteral("批准记录成功！"), MessInfo);
+}
+
 // --- grid tabs ---
 
 bool DetailTabs::contractListEmpty(int tab)
@@ -257,7 +285,8 @@ void DetailTabs::Add()
     if (refuseUnlinkedContract()) return;
     storeMemos();
     editor(0, DetailEditorContext{browser_->QryMain(), browser_->QryDetail(tab),
-                                  [this, tab](qint64 id) { reopenAt(tab, id); }, frm_, browser_->detailGrid(tab)});
+                                  [this, tab](qint64 id) { reopenAt(tab, id); }, frm_, browser_->detailGrid(tab),
+                                  [this] { browser_->ReopenContracts(); }});
 }
 
 void DetailTabs::Modify()
@@ -281,7 +310,7 @@ void DetailTabs::Modify()
     }
     storeMemos();
     editor(1, DetailEditorContext{browser_->QryMain(), ds, [this, tab](qint64 id) { reopenAt(tab, id); }, frm_,
-                                  browser_->detailGrid(tab)});
+                                  browser_->detailGrid(tab), [this] { browser_->ReopenContracts(); }});
 }
 
 void DetailTabs::Delete()

@@ -31,6 +31,8 @@ public:
     void SaveLayout(); // 906
     void Rename();     // 907
     void Export();     // 31
+    // tbPZ: approves the current change record, or revokes its approval.
+    void tbPZClick();
 
     // Rebuilds the thumbnail view from the picture list (QryDetail5); tiles
     // arrive from the event loop unless finishImages() is called.

@@ -1,6 +1,8 @@
 #include "details/RecordSave.h"
 
+#include "platform/Messages.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
 #include "widgets/DataGrid.h"
 
 namespace RecordSave {
@@ -54,8 +56,26 @@ SaveResult save(Connection& c, const RecordWrite& w, qint64* savedId)
         }
         if (savedId) *savedId = w.id;
     }
+    if (w.alsoWrite) {
+        const SaveResult r = w.alsoWrite(c);
+        if (r != SaveResult::Saved) return r;
+    }
     tx.commit();
     return SaveResult::Saved;
+}
+
+bool saveWithMessages(const std::function<SaveResult()>& save)
+{
+    SaveResult result;
+    try {
+        result = save();
+    } catch (const DbError& e) {
+        ShowMess(failureText(e.message()), MessError);
+        return false;
+    }
+    if (result == SaveResult::Saved) return true;
+    ShowMess(DetailStore::refusalText(result), MessWarning);
+    return false;
 }
 
 QString failureText(const QString& reason)

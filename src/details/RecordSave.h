@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <functional>
 
 class Connection;
 class DataGrid;
@@ -25,6 +26,9 @@ struct RecordWrite {
     qint64 cltId = 0;           // the contract (new records, or a record being moved)
     qint64 id = 0;              // F_ID of the record to change; 0 inserts
     bool moveContract = false;  // an update also writes F_cltID (the manager-side editors)
+    // Runs after the record's statement inside the same transaction; any
+    // result other than Saved (or a DbError) rolls the whole save back.
+    std::function<SaveResult(Connection&)> alsoWrite;
 };
 
 // "insert into T(F_cltID,c1,…) select ?,?,… where exists (select 1 from Contract where F_cltID = ?)"
@@ -36,6 +40,10 @@ QString updateSql(const QString& table, const QStringList& columns, bool moveCon
 // contract no longer exists (nothing stored); RecordGone when the record to
 // change was deleted meanwhile. Throws DbError.
 SaveResult save(Connection& c, const RecordWrite& w, qint64* savedId = nullptr);
+
+// Runs an editor's save and shows what stopped it: a database failure (kind 3,
+// failureText) or a refusal (kind 2, refusalText). True when saved.
+bool saveWithMessages(const std::function<SaveResult()>& save);
 
 // The text an editor shows for a failed save: the fixed sentence, then the reason.
 QString failureText(const QString& reason);

@@ -5,7 +5,6 @@
 #include "data/DataDm.h"
 #include "details/ContractSummary.h"
 #include "platform/Messages.h"
-#include "platform/db/DbError.h"
 #include "widgets/DataGrid.h"
 #include "widgets/WindowKeys.h"
 
@@ -73,17 +72,7 @@ void TfrmShouKuanEdit::Button1Click()
         return;
     }
     qint64 saved = 0;
-    RecordSave::SaveResult result;
-    try {
-        result = ReceiptStore::save(dmData->ADOcnn(), fields_.collect(), cltId, id, false, &saved);
-    } catch (const DbError& e) {
-        ShowMess(RecordSave::failureText(e.message()), MessError);
-        return;
-    }
-    if (result != RecordSave::SaveResult::Saved) {
-        ShowMess(DetailStore::refusalText(result), MessWarning);
-        return;
-    }
+    if (!RecordSave::saveWithMessages([&] { return ReceiptStore::save(dmData->ADOcnn(), fields_.collect(), cltId, id, false, &saved); })) return;
     if (reopen_) reopen_(saved);
 
     const bool stayOpen = !editMode_ && ui->CheckBox1->isChecked();

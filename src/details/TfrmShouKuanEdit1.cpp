@@ -4,7 +4,6 @@
 #include "data/DataDm.h"
 #include "details/ContractBlock.h"
 #include "platform/Messages.h"
-#include "platform/db/DbError.h"
 #include "widgets/DataGrid.h"
 #include "widgets/WindowKeys.h"
 
@@ -69,17 +68,7 @@ void TfrmShouKuanEdit1::Button1Click()
     }
     if (!ui->ContractBlock1->requireContract()) return;
     qint64 saved = 0;
-    RecordSave::SaveResult result;
-    try {
-        result = ReceiptStore::save(dmData->ADOcnn(), fields_.collect(), ContractKey(), id, true, &saved);
-    } catch (const DbError& e) {
-        ShowMess(RecordSave::failureText(e.message()), MessError);
-        return;
-    }
-    if (result != RecordSave::SaveResult::Saved) {
-        ShowMess(DetailStore::refusalText(result), MessWarning);
-        return;
-    }
+    if (!RecordSave::saveWithMessages([&] { return ReceiptStore::save(dmData->ADOcnn(), fields_.collect(), ContractKey(), id, true, &saved); })) return;
     if (refreshList_) refreshList_();
     // By its key: the manager's list is ordered by date, so the new record is seldom its last row.
     RecordSave::positionOn(list_, saved);

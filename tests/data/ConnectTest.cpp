@@ -350,3 +350,64 @@ TEST_F(Connect, OlderDatabaseGetsTheDateIndexWhenItCanBeWritten)
         EXPECT_EQ(rows.rowCount(), 4);
     }
 }
+
+// A database whose change table has the first, narrower columns is rebuilt
+// with the wider ones when the program connects, keeping every row and key;
+// while another instance holds the write lock it stays as it was.
+TEST_F(Connect, OlderChangeTableIsWidenedKeepingRowsAndKeys)
+{
+    Schema::Table narrow;
+    for (const Schema::Table& t : Schema::tables())
+        if (qstrcmp(t.name, "t_BGrec") == 0) narrow = t;
+    ASSERT_FALSE(narrow.columns.isEmpty());
+    for (Schema::Column& col : narrow.columns) {
+        const QLatin1String name(col.name);
+        if (name == QLatin1String("F_HTname") || name == QLatin1String("F_BGbegin") || name == QLatin1String("F_BGend"))
+            col = {col.name, Schema::ColType::Text, 50};
+    }
+    const QString longName(60, QChar(0x540D));
+    const QString countIndex = QStringLiteral(
+        "select count(*) from sqlite_master where type = 'index' and name = 'ix_bgrec_cltid'");
+    const int savedWait = Connection::lockWaitMs();
+    for (const bool locked : {false, true}) {
+        SCOPED_TRACE(locked ? "locked" : "free");
+        const QString folder = makeDatabaseFolder(locked ? QStringLiteral("locked") : QStringLiteral("free"));
+        const QString file = QDir(folder).filePath(QStringLiteral("Contract.mdb"));
+        {
+            auto old = Connection::open(file, Schema::databasePassword());
+            old->exec(QStringLiteral("drop table t_BGrec"));
+            old->exec(Schema::tableSql(narrow));
+            old->exec(QStringLiteral("CREATE INDEX ix_bgrec_cltid ON t_BGrec(F_cltID)"));
+            old->exec(QStringLiteral("insert into t_BGrec(F_ID,F_cltID,F_HTname,F_BGitem,F_BGbegin,F_BGend,F_PZemp) "
+                                     "values(5,1,'甲','合同名称','旧','新','王经理'),(9,2,'乙','合同金额','1500','0','')"));
+            old->exec(QStringLiteral("update sqlite_sequence set seq = 12 where name = 't_BGrec'"));
+        }
+        std::unique_ptr<Connection> other;
+        if (locked) {
+            Connection::setLockWaitMs(100);
+            other = Connection::open(file, Schema::databasePassword());
+            other->exec(QStringLiteral("BEGIN IMMEDIATE"));
+        }
+        writeDs(folder + QLatin1Char('/'));
+        TdmData dm;
+        ASSERT_TRUE(dm.ConnectDatabase());
+        Connection::setLockWaitMs(savedWait);
+        if (other) other->exec(QStringLiteral("ROLLBACK"));
+        Connection& c = dm.ADOcnn();
+        const Dataset rows = c.query(QStringLiteral("select F_ID,F_HTname,F_BGend,F_PZemp from t_BGrec order by F_ID"));
+        ASSERT_EQ(rows.rowCount(), 2);
+        EXPECT_EQ(rows.text(0, 0) + rows.text(0, 1) + rows.text(0, 2) + rows.text(0, 3), QStringLiteral("5甲新王经理"));
+        EXPECT_EQ(rows.text(1, 0) + rows.text(1, 1) + rows.text(1, 2), QStringLiteral("9乙0"));
+        EXPECT_EQ(dm.QueryInt(countIndex), 1);
+        if (locked) {
+            EXPECT_THROW(c.exec(QStringLiteral("insert into t_BGrec(F_cltID,F_HTname) values(1,?)"), {longName}),
+                         DbError);
+            continue;
+        }
+        c.exec(QStringLiteral("insert into t_BGrec(F_cltID,F_HTname,F_BGbegin) values(1,?,?)"),
+               {longName, QString(300, QChar(0x5185))});
+        EXPECT_EQ(c.lastInsertId(), 13) << "keys of deleted records are not given again";
+        EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from sqlite_master where name = 't_BGrec_old'")).toInt(), 0);
+        EXPECT_EQ(c.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    }
+}

@@ -8,7 +8,10 @@
 #include "data/PubUnit.h"
 #include "details/DemoPictures.h"
 #include "details/DetailTabs.h"
+#include "details/ChangeFields.h"
 #include "details/TDlgContractXz.h"
+#include "details/TfrmContractBGedit.h"
+#include "details/TfrmContractBGedit1.h"
 #include "details/TfrmShouKuanEdit.h"
 #include "details/TfrmShouKuanEdit1.h"
 #include "data/AppState.h"
@@ -192,4 +195,75 @@ REGISTER_SHOT("details_contract_picker", [] {
     d.resize(1000, 600);
     d.Prepare();
     Shots::save(&d, QStringLiteral("details_contract_picker"));
+});
+
+namespace {
+// The changes of the demo contract, and the change manager's list, as the change editors' callers hold them.
+struct ChangeLists {
+    Dataset contracts, records, manager;
+    DataGrid recordGrid, managerGrid;
+    ChangeLists()
+    {
+        const qint64 cltId = demoContract();
+        Connection& c = dmData->ADOcnn();
+        contracts = c.query(QStringLiteral("select * from Contract where F_cltID = ?"), {cltId});
+        contracts.first();
+        records = c.query(QStringLiteral("select * from t_BGrec where F_cltID = ? order by F_ID"), {cltId});
+        recordGrid.setDataset(&records);
+        recordGrid.refresh();
+        if (!records.isEmpty()) recordGrid.setCurrentRow(0);
+        manager = c.query(QStringLiteral(
+            "select c.F_cltID,c.F_code,c.F_name,c.F_type,c.F_date as c_date,c.F_totalprice, c.F_priceUnit,"
+            "c.F_beginDate,c.F_endDate,c.F_dept,c.F_status,c.F_empName, bg.* FROM t_BGrec as bg Left join "
+            "contract as c on bg.F_cltID = c.F_cltID where bg.F_cltID = ? order by bg.F_BGdate "), {cltId});
+        managerGrid.setDataset(&manager);
+        managerGrid.refresh();
+        if (!manager.isEmpty()) managerGrid.setCurrentRow(0);
+    }
+};
+
+// One shot per input page: text with the pick buttons, date, amount, selection.
+void shootChangePage(int item, const char* name)
+{
+    ChangeLists l;
+    TfrmContractBGedit e(l.contracts, &l.recordGrid, {}, {});
+    e.SetEditMode(false);
+    e.LoadFields(false);
+    e.fields().chooseItem(item);
+    e.resize(e.sizeHint().expandedTo(e.size()));
+    Shots::save(&e, QString::fromLatin1(name));
+}
+
+void shootChangeTab(bool approved, const char* name)
+{
+    const qint64 cltId = demoContract();
+    dmData->ADOcnn().exec(QStringLiteral("update t_BGrec set F_PZemp = ?, F_PZdate = ? where F_cltID = ?"),
+                          {approved ? QStringLiteral("admin") : QString(),
+                           approved ? QStringLiteral("2026-03-02") : QStringLiteral("1900-08-14"), cltId});
+    AppState().CanApprove = true;
+    shootTab(3, name);
+}
+}
+
+REGISTER_SHOT("details_change_editor", [] {
+    shootChangePage(1, "details_change_editor_text");
+    shootChangePage(8, "details_change_editor_date");
+    shootChangePage(5, "details_change_editor_amount");
+    shootChangePage(2, "details_change_editor_selection");
+    ChangeLists l;
+    TfrmContractBGedit m(l.contracts, &l.recordGrid, {}, {});
+    shootEditor(m, 1, "details_change_editor_modify");
+});
+
+REGISTER_SHOT("details_change_manager_editor", [] {
+    ChangeLists l;
+    TfrmContractBGedit1 n(&l.managerGrid, {});
+    shootEditor(n, 0, "details_change_manager_editor_new");
+    TfrmContractBGedit1 m(&l.managerGrid, {});
+    shootEditor(m, 1, "details_change_manager_editor_modify");
+});
+
+REGISTER_SHOT("details_change_approval", [] {
+    shootChangeTab(false, "details_tab4_changes_approve");
+    shootChangeTab(true, "details_tab4_changes_revoke");
 });
