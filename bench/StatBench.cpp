@@ -31,6 +31,7 @@ void totals(benchmark::State& state, bool byClient)
     SetupSKTotalsGrid(&grid, byClient);
     Dataset ds;
     const SqlWithParams q = SKTotalsSql(byClient, BuildContractFilter({}, {}));
+    ds = OpenStatistics(*c, q);  // warm the page cache, as the bare run below does
     int rows = 0;
     for (auto _ : state) {
         ds = OpenStatistics(*c, q);
@@ -56,6 +57,7 @@ void groupBy(benchmark::State& state, const char* sql)
 {
     auto c = BenchData::open(static_cast<int>(state.range(0)));
     sqlite3* db = c->handle();
+    benchmark::DoNotOptimize(c->query(QString::fromLatin1(sql)).rowCount());  // warm the page cache
     int rows = 0;
     for (auto _ : state) {
         sqlite3_stmt* st = nullptr;

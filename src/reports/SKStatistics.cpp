@@ -7,6 +7,9 @@ namespace {
 const QString kContractColumns = QStringLiteral(
     "c.F_code as F_HTcode,c.F_name as F_HTname,c.F_empName as F_EmpName,c.F_dept as F_dept,"
     "c.F_client1 as F_client1,c.F_client2 as F_client2,c.F_priceUnit as F_priceUnit,c.F_SFflag as F_OperFlag");
+// The sums of the records per link key, read once in index order.
+const QString kSumsByLink = QStringLiteral(
+    "select F_cltID,total(F_SKprice) as sk,total(F_KPprice) as kp from t_SKrec group by F_cltID");
 const QString kClientColumns = QStringLiteral(
     "'' as F_HTcode,'' as F_HTname,'' as F_EmpName,'' as F_dept,"
     "c.F_client1 as F_client1,c.F_client2 as F_client2,c.F_priceUnit as F_priceUnit,c.F_SFflag as F_OperFlag");
@@ -25,14 +28,13 @@ SqlWithParams SKTotalsSql(bool byClient, const SqlWithParams& filter)
                 "sum(F_totalPrice) - sum(F_SKprice) as F_wSKprice,sum(F_KPprice) as F_KPprice,"
                 "sum(F_totalPrice) - sum(F_KPprice) as F_wKPprice,F_OperFlag from ("
                 "select %1,c.F_totalPrice as F_totalPrice,"
-                "(select total(SK.F_SKprice) from t_SKrec as SK where SK.F_cltID = c.F_cltID) as F_SKprice,"
-                "(select total(SK.F_KPprice) from t_SKrec as SK where SK.F_cltID = c.F_cltID) as F_KPprice "
-                "from contract as c Where (1=1) %2"
+                "ifnull(r.sk, 0.0) as F_SKprice,ifnull(r.kp, 0.0) as F_KPprice "
+                "from contract as c left join (%3) as r on r.F_cltID = c.F_cltID Where (1=1) %2"
                 "union all "
-                "select %1,0.0 as F_totalPrice,SK.F_SKprice as F_SKprice,SK.F_KPprice as F_KPprice "
-                "from t_SKrec as SK left join contract as c on SK.F_cltID = c.F_cltID Where (c.F_ID is null) %2"
+                "select %1,0.0 as F_totalPrice,r.sk as F_SKprice,r.kp as F_KPprice "
+                "from (%3) as r left join contract as c on r.F_cltID = c.F_cltID Where (c.F_ID is null) %2"
                 ") as t group by F_HTcode,F_HTname,F_EmpName,F_dept,F_client1,F_client2,F_priceUnit,F_OperFlag ")
-                .arg(columns, filter.sql);
+                .arg(columns, filter.sql, kSumsByLink);
     q.sql += byClient ? QStringLiteral("Order By F_client1,F_client2,F_priceUnit,F_OperFlag")
                       : QStringLiteral("Order By F_HTcode");
     q.params = filter.params + filter.params;
