@@ -11,7 +11,12 @@
 
 namespace PictureImages {
 namespace {
-void limitDecoding() { QImageReader::setAllocationLimit(kDecodeLimitMB); }
+// Set once: tiles are decoded on several threads at a time.
+void limitDecoding()
+{
+    static const bool set = (QImageReader::setAllocationLimit(kDecodeLimitMB), true);
+    Q_UNUSED(set);
+}
 
 QImage readFrom(const QByteArray& bytes, const QByteArray& format, const QSize& scaled, QSize* original)
 {

@@ -3,7 +3,12 @@
 #include "data/PubUnit.h"
 #include "details/PictureImages.h"
 
+#include <QThread>
 #include <QTimer>
+
+#include <algorithm>
+#include <future>
+#include <vector>
 
 ThumbnailBuilder::ThumbnailBuilder(Reader reader, QObject* parent) : QObject(parent), reader_(std::move(reader)) {}
 
@@ -34,17 +39,42 @@ void ThumbnailBuilder::schedule()
     });
 }
 
-QImage ThumbnailBuilder::tileFor(const Row& row, const std::optional<QByteArray>& bytes, bool* broken)
+namespace {
+// What a worker thread makes of one row: the picture at tile size and its full
+// size. Painting the tile around it stays with the caller's thread.
+struct Decoded {
+    bool gif = false;
+    QImage picture;
+    QSize original;
+};
+
+Decoded decodeRow(const ThumbnailBuilder::Row& row, const std::optional<QByteArray>& bytes)
+{
+    Decoded d;
+    d.gif = ImageKind(row.name + row.ext) == 3;
+    if (!d.gif && bytes) d.picture = PictureImages::decodeForTile(*bytes, &d.original);
+    return d;
+}
+
+QImage composeTile(const Decoded& d, bool* broken)
 {
     *broken = false;
-    if (ImageKind(row.name + row.ext) == 3) return PictureImages::gifTile();
-    QSize original;
-    const QImage picture = bytes ? PictureImages::decodeForTile(*bytes, &original) : QImage();
-    if (picture.isNull()) {
+    if (d.gif) return PictureImages::gifTile();
+    if (d.picture.isNull()) {
         *broken = true;
         return PictureImages::brokenTile();
     }
-    return PictureImages::makeTile(picture, original);
+    return PictureImages::makeTile(d.picture, d.original);
+}
+
+// Decoding dominates a tile's cost and needs nothing but its bytes: the rows
+// of a batch decode side by side, one per core.
+int batchSize() { return std::clamp(QThread::idealThreadCount(), 1, 4); }
+}
+
+QImage ThumbnailBuilder::tileFor(const Row& row, const std::optional<QByteArray>& bytes, bool* broken)
+{
+    return composeTile(decodeRow(row, bytes), broken);
 }
 
 bool ThumbnailBuilder::step(int budgetMs)
@@ -54,16 +84,32 @@ bool ThumbnailBuilder::step(int budgetMs)
     const int generation = generation_;
     do {
         if (!busy()) break;
-        const int index = next_++;
-        const Row& row = rows_[index];
-        std::optional<QByteArray> bytes;
-        if (ImageKind(row.name + row.ext) != 3) bytes = reader_(row.id);
-        bool broken = false;
-        const QImage tile = tileFor(row, bytes, &broken);
-        if (broken) broken_ << row.name + row.ext;
-        emit tileReady(index, tile, broken);
-        // A receiver may have started a new build or cancelled this one.
-        if (generation != generation_) return busy();
+        struct Job {
+            int index = 0;
+            Row row;
+            std::optional<QByteArray> bytes;
+            Decoded decoded;
+        };
+        std::vector<Job> jobs(static_cast<size_t>(std::min<qsizetype>(batchSize(), rows_.size() - next_)));
+        // The reader's connection belongs to this thread: the bytes are read here.
+        for (Job& job : jobs) {
+            job.index = next_++;
+            job.row = rows_[job.index];
+            if (ImageKind(job.row.name + job.row.ext) != 3) job.bytes = reader_(job.row.id);
+        }
+        std::vector<std::future<void>> others;
+        for (size_t i = 1; i < jobs.size(); ++i)
+            others.push_back(std::async(std::launch::async, [&job = jobs[i]] { job.decoded = decodeRow(job.row, job.bytes); }));
+        jobs[0].decoded = decodeRow(jobs[0].row, jobs[0].bytes);
+        for (auto& f : others) f.get();
+        for (const Job& job : jobs) {
+            bool broken = false;
+            const QImage tile = composeTile(job.decoded, &broken);
+            if (broken) broken_ << job.row.name + job.row.ext;
+            emit tileReady(job.index, tile, broken);
+            // A receiver may have started a new build or cancelled this one.
+            if (generation != generation_) return busy();
+        }
     } while (clock.elapsed() < budgetMs);
     if (!busy() && !rows_.isEmpty()) {
         const QStringList broken = broken_;
