@@ -57,3 +57,6 @@ if [[ -n $tc && -n $tk && -n $gc && -n $gk ]]; then
   awk -v a="$tc" -v b="$tk" -v c="$gc" -v d="$gk" \
     'BEGIN { r1 = a / c; r2 = b / d; printf "totals/groupby ratio at 100000: %.2f\n", (r1 > r2 ? r1 : r2) }'
 fi
+
+# Attachments: a 200 MB file stored and opened against a plain copy; the tab over 100 x 10 MB.
+"$build/bench/korvan_bench_attach"

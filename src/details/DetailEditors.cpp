@@ -1,5 +1,6 @@
 #include "details/DetailEditors.h"
 
+#include "details/DetailRecordEditors.h"
 #include "details/ReceiptEditors.h"
 
 namespace {
@@ -7,11 +8,11 @@ namespace {
 const DetailEditorEntry kEditors[] = {
     nullptr,  // 0: no tab chosen
     &ShowReceiptEditor,  // 1 receipts and payments
-    nullptr,  // 2 execution
-    nullptr,  // 3 reminders
+    &ShowExecutionEditor,  // 2 execution
+    &ShowReminderEditor,  // 3 reminders
     nullptr,  // 4 changes
     nullptr,  // 5 pictures
-    nullptr,  // 6 attachments
+    &ShowAttachmentEditor,  // 6 attachments
 };
 }
 

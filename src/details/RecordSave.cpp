@@ -40,7 +40,9 @@ SaveResult save(Connection& c, const RecordWrite& w, qint64* savedId)
         params << w.values << w.cltId;
         c.exec(insertSql(w.table, w.columns), params);
         if (c.changes() != 1) return SaveResult::ContractGone;
-        if (savedId) *savedId = c.lastInsertId();
+        const qint64 id = c.lastInsertId();
+        if (w.afterWrite) w.afterWrite(c, id);
+        if (savedId) *savedId = id;
     } else {
         QVariantList params;
         if (w.moveContract) params << w.cltId;
@@ -52,6 +54,7 @@ SaveResult save(Connection& c, const RecordWrite& w, qint64* savedId)
                 c.scalar(QStringLiteral("select count(*) from %1 where F_ID = ?").arg(w.table), {w.id}).toLongLong() > 0;
             return recordThere ? SaveResult::ContractGone : SaveResult::RecordGone;
         }
+        if (w.afterWrite) w.afterWrite(c, w.id);
         if (savedId) *savedId = w.id;
     }
     tx.commit();

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <functional>
 
 class Connection;
 class DataGrid;
@@ -25,6 +26,9 @@ struct RecordWrite {
     qint64 cltId = 0;           // the contract (new records, or a record being moved)
     qint64 id = 0;              // F_ID of the record to change; 0 inserts
     bool moveContract = false;  // an update also writes F_cltID (the manager-side editors)
+    // Runs inside the same transaction once the row is written, with its F_ID
+    // (an attachment's content streams in here); a throw rolls everything back.
+    std::function<void(Connection&, qint64 id)> afterWrite;
 };
 
 // "insert into T(F_cltID,c1,…) select ?,?,… where exists (select 1 from Contract where F_cltID = ?)"

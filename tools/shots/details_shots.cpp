@@ -11,6 +11,12 @@
 #include "details/TDlgContractXz.h"
 #include "details/TfrmShouKuanEdit.h"
 #include "details/TfrmShouKuanEdit1.h"
+#include "details/AttachmentStore.h"
+#include "details/TfrmAwokeEdit.h"
+#include "details/TfrmHTFJedit.h"
+#include "details/TfrmHTFJedit1.h"
+#include "details/TfrmHTZXedit.h"
+#include "details/TfrmHTZXedit1.h"
 #include "data/AppState.h"
 #include "details/TDLGeditCurList.h"
 #include "details/TfrmImageDisp.h"
@@ -192,4 +198,85 @@ REGISTER_SHOT("details_contract_picker", [] {
     d.resize(1000, 600);
     d.Prepare();
     Shots::save(&d, QStringLiteral("details_contract_picker"));
+});
+
+namespace {
+// One record kind of the demo contract as its editors' callers hold it: the
+// tab's list and a manager's list with the contract columns.
+struct RecordLists {
+    Dataset contracts, records, manager;
+    DataGrid recordGrid, managerGrid;
+    RecordLists(const QString& tabSql, const QString& alias, const QString& table, const QString& recordColumns)
+    {
+        const qint64 cltId = demoContract();
+        Connection& c = dmData->ADOcnn();
+        contracts = c.query(QStringLiteral("select * from Contract where F_cltID = ?"), {cltId});
+        contracts.first();
+        records = c.query(tabSql + QStringLiteral(" order by F_ID"), {cltId});
+        recordGrid.setDataset(&records);
+        recordGrid.refresh();
+        if (!records.isEmpty()) recordGrid.setCurrentRow(0);
+        manager = c.query(QStringLiteral(
+            "select c.F_cltID,c.F_code,c.F_name,c.F_type,c.F_date as c_date,c.F_totalprice,c.F_priceUnit,c.F_beginDate,"
+            "c.F_endDate,c.F_dept,c.F_status,c.F_empName as c_empName,%1 from %2 as %3 left join contract as c "
+            "on %3.F_cltID = c.F_cltID where %3.F_cltID = ?").arg(recordColumns, table, alias), {cltId});
+        managerGrid.setDataset(&manager);
+        managerGrid.refresh();
+        if (!manager.isEmpty()) managerGrid.setCurrentRow(0);
+    }
+};
+
+RecordLists executionLists()
+{
+    return RecordLists(QStringLiteral("select * from t_ZXrec where F_cltID = ?"), QStringLiteral("zx"),
+                       QStringLiteral("t_ZXrec"),
+                       QStringLiteral("zx.F_ID,zx.F_ZXdate,zx.F_ZXmem,zx.F_GZL,zx.F_JD,zx.F_empName,zx.F_editDate,zx.F_Memo1"));
+}
+
+RecordLists attachmentLists()
+{
+    return RecordLists(AttachmentStore::listSql(), QStringLiteral("fj"), QStringLiteral("t_FJrec"),
+                       QStringLiteral("fj.F_ID,fj.F_fileName,fj.F_filePos,fj.F_fileExt,fj.F_memo1,fj.F_empName,fj.F_editDate"));
+}
+}
+
+REGISTER_SHOT("details_execution_editor", [] {
+    RecordLists l = executionLists();
+    TfrmHTZXedit n(l.contracts, &l.recordGrid, {});
+    shootEditor(n, 0, "details_execution_editor_new");
+    TfrmHTZXedit m(l.contracts, &l.recordGrid, {});
+    shootEditor(m, 1, "details_execution_editor_modify");
+});
+
+REGISTER_SHOT("details_execution_manager_editor", [] {
+    RecordLists l = executionLists();
+    TfrmHTZXedit1 n(&l.managerGrid, {});
+    shootEditor(n, 0, "details_execution_manager_editor_new");
+    TfrmHTZXedit1 m(&l.managerGrid, {});
+    shootEditor(m, 1, "details_execution_manager_editor_modify");
+});
+
+REGISTER_SHOT("details_attachment_editor", [] {
+    RecordLists l = attachmentLists();
+    TfrmHTFJedit n(l.contracts, &l.recordGrid, {});
+    shootEditor(n, 0, "details_attachment_editor_new");
+    TfrmHTFJedit m(l.contracts, &l.recordGrid, {});
+    shootEditor(m, 1, "details_attachment_editor_modify");
+});
+
+REGISTER_SHOT("details_attachment_manager_editor", [] {
+    RecordLists l = attachmentLists();
+    TfrmHTFJedit1 n(&l.managerGrid, {});
+    shootEditor(n, 0, "details_attachment_manager_editor_new");
+    TfrmHTFJedit1 m(&l.managerGrid, {});
+    shootEditor(m, 1, "details_attachment_manager_editor_modify");
+});
+
+REGISTER_SHOT("details_reminder_editor", [] {
+    RecordLists l(QStringLiteral("select * from t_TXrec where F_cltID = ?"), QStringLiteral("tx"), QStringLiteral("t_TXrec"),
+                  QStringLiteral("tx.F_ID"));
+    TfrmAwokeEdit n(l.contracts, &l.recordGrid, {});
+    shootEditor(n, 0, "details_reminder_editor_new");
+    TfrmAwokeEdit m(l.contracts, &l.recordGrid, {});
+    shootEditor(m, 1, "details_reminder_editor_modify");
 });
