@@ -61,6 +61,7 @@ protected:
 TEST_F(ExecutionEditors, CaptionsAndControlsPerEditorAndMode)
 {
     addExecution(1, QStringLiteral("2026-02-01"), QStringLiteral("进场"), QStringLiteral("2026-02-01 09:00:00"));
+    db().exec(QStringLiteral("insert into t_code(F_type,F_name) values('empname','钱七')"));
     reopenTab(0);
     reopenManager();
     auto t0 = tabEditor<TfrmHTZXedit>(0), t1 = tabEditor<TfrmHTZXedit>(1);
@@ -88,7 +89,7 @@ TEST_F(ExecutionEditors, CaptionsAndControlsPerEditorAndMode)
         EXPECT_TRUE(child<QLineEdit>(r.editor, "edtEditDate")->isReadOnly());
     }
     // Code lists: salesmen on the tab's editor only; times and subjects on the reminder editor.
-    EXPECT_GT(child<QComboBox>(t0.get(), "cbbEmpName")->count(), 0);
+    EXPECT_EQ(child<QComboBox>(t0.get(), "cbbEmpName")->findText(QStringLiteral("钱七")), 0);
     EXPECT_EQ(child<QComboBox>(m0.get(), "cbbEmpName")->count(), 0);
     EXPECT_GT(child<QComboBox>(r0.get(), "cbbAwokeTime")->findText(QStringLiteral("上午9:00")), -1);
     EXPECT_GT(child<QComboBox>(r0.get(), "cbbCaption")->findText(QStringLiteral("催收款项")), -1);

@@ -5,6 +5,7 @@
 #include "widgets/DataGrid.h"
 
 #include <QDialog>
+#include <QLineEdit>
 #include <QPushButton>
 
 template <class T = QWidget>
