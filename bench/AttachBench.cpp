@@ -110,6 +110,21 @@ void attachBig(benchmark::State& state)
 }
 BENCHMARK(attachBig)->Name("attach/store_200MB")->Iterations(3)->Unit(benchmark::kMillisecond);
 
+// The engine's own cost of one 200 MB value: the whole file read into memory
+// and bound at once (what streaming avoids), for comparison.
+void bindWhole(benchmark::State& state)
+{
+    const QString source = sourceFile("attach200.bin", kBigBytes);
+    auto c = freshDatabase(cacheFile("attach200.mdb"));
+    for (auto _ : state) {
+        QFile in(source);
+        in.open(QIODevice::ReadOnly);
+        c->exec(QStringLiteral("insert into t_FJrec(F_cltID,F_fileOLE) values(1,?)"), {in.readAll()});
+    }
+    state.SetBytesProcessed(state.iterations() * kBigBytes);
+}
+BENCHMARK(bindWhole)->Name("attach/bind_whole_200MB")->Iterations(3)->Unit(benchmark::kMillisecond);
+
 void openBig(benchmark::State& state)
 {
     const QString source = sourceFile("attach200.bin", kBigBytes);

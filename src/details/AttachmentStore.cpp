@@ -90,10 +90,11 @@ RecordSave::SaveResult save(Connection& c, const AttachmentRecord& r, Content* c
 
 std::optional<qint64> contentSize(Connection& c, qint64 id)
 {
-    const Dataset ds = c.query(QStringLiteral("select length(F_fileOLE), F_fileOLE is null from t_FJrec where F_ID = ?"),
-                               {id});
+    // length() alone reads the size from the record header; a test such as
+    // "is null" would load the whole content.
+    const Dataset ds = c.query(QStringLiteral("select length(F_fileOLE) from t_FJrec where F_ID = ?"), {id});
     if (ds.isEmpty()) return std::nullopt;
-    if (ds.integer(0, 1) != 0) return -1;
+    if (ds.isNull(0, 0)) return -1;
     return ds.integer(0, 0);
 }
 
