@@ -13,6 +13,7 @@
 #include <QThread>
 #include <atomic>
 #include <limits>
+#include <optional>
 #include <sqlcipher/sqlite3.h>
 
 namespace {
@@ -421,11 +422,12 @@ void Connection::writeBlob(const QString& table, const QString& column, qint64 r
 void Connection::readBlob(const QString& table, const QString& column, qint64 rowid,
                           const std::function<bool(const char*, int)>& sink)
 {
+    std::optional<BlobCacheScope> cache;  // outlives the handle: the cache is restored with no value open
     BlobHandle h;
     int rc = sqlite3_blob_open(db_, "main", table.toUtf8().constData(), column.toUtf8().constData(), rowid, 0, &h.b);
     if (rc != SQLITE_OK) fail(rc, table);
     const int size = sqlite3_blob_bytes(h.b);
-    BlobCacheScope cache(*this, size);
+    cache.emplace(*this, size);
     QByteArray chunk(kBlobChunk, Qt::Uninitialized);
     for (int done = 0; done < size;) {
         const int n = qMin(kBlobChunk, size - done);
