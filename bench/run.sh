@@ -65,3 +65,6 @@ import_ms=$(awk -F, '$1 ~ /^"import\/10000/ { print $3 }' "$import_csv")
 if [[ -n $import_ms ]]; then
   awk -v t="$import_ms" 'BEGIN { printf "import seconds at 10000: %.2f\n", t / 1000 }'
 fi
+
+# Attachments: a 200 MB file stored and opened against a plain copy; the tab over 100 x 10 MB.
+"$build/bench/korvan_bench_attach"

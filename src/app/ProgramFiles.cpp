@@ -1,5 +1,6 @@
 #include "app/ProgramFiles.h"
 
+#include "details/AttachmentStore.h"
 #include "platform/ProgramFolder.h"
 #include "platform/report/ReportFiles.h"
 
@@ -25,6 +26,8 @@ void DeployProgramFiles(const QString& shipped)
     initResources();
     QDir home(ProgramFolder::path());
     for (const char* folder : {"Qr", "temp", "images"}) home.mkpath(QString::fromLatin1(folder));
+    // Attachment copies of the last session; they are written again when opened.
+    AttachmentStore::removeCopies();
     if (!shipped.isEmpty()) {
         const QDir from(shipped);
         QDirIterator it(shipped, QDir::Files, QDirIterator::Subdirectories);

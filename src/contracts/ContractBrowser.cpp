@@ -9,6 +9,7 @@
 #include "widgets/DataGrid.h"
 #include "widgets/GridLayout.h"
 #include "data/PubUnit.h"
+#include "details/AttachmentStore.h"
 #include "details/DetailStore.h"
 
 #include <QScopedValueRollback>
@@ -329,9 +330,10 @@ void ContractBrowser::OpenDetail(bool all)
     for (int n = 1; n <= 6; ++n) {
         if (!all && n != curDetailTab_) continue;
         Dataset& ds = qryDetail_[n - 1];
-        // The picture list leaves the pictures out: they are read one by one for the thumbnails.
-        const QString sql = n == 5 ? DetailStore::pictureListSql()
-                                   : QStringLiteral("select * from %1 where F_cltID = ?").arg(QLatin1String(kDetailTables[n - 1]));
+        // The picture and attachment lists leave the content out: it is read by F_ID when needed.
+        const QString sql = n == 5   ? DetailStore::pictureListSql()
+                            : n == 6 ? AttachmentStore::listSql()
+                                     : QStringLiteral("select * from %1 where F_cltID = ?").arg(QLatin1String(kDetailTables[n - 1]));
         dmData->OpenQuery(sql, ds, {cltId});
         if (DataGrid* g = detailGrid(n)) g->refresh();
     }

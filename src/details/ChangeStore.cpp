@@ -126,7 +126,7 @@ SaveResult save(Connection& c, const SaveRequest& q, qint64* savedId)
     }
     const int item = ChangeItems::indexOf(r.item);
     if (q.applyToContract) {
-        w.alsoWrite = [item, after = r.after, cltId = q.contract.cltId](Connection& cn) {
+        w.afterWrite = [item, after = r.after, cltId = q.contract.cltId](Connection& cn, qint64) {
             if (item < 0) return SaveResult::ContractGone;
             cn.exec(QStringLiteral("update Contract set %1 = ? where F_cltID = ?").arg(column(item)),
                     {contractBound(item, after), cltId});

@@ -1,6 +1,7 @@
 #include "details/DetailEditors.h"
 
 #include "details/ChangeEditors.h"
+#include "details/DetailRecordEditors.h"
 #include "details/ReceiptEditors.h"
 
 namespace {
@@ -8,11 +9,11 @@ namespace {
 const DetailEditorEntry kEditors[] = {
     nullptr,  // 0: no tab chosen
     &ShowReceiptEditor,  // 1 receipts and payments
-    nullptr,  // 2 execution
-    nullptr,  // 3 reminders
+    &ShowExecutionEditor,  // 2 execution
+    &ShowReminderEditor,  // 3 reminders
     &ShowChangeEditor,  // 4 changes
     nullptr,  // 5 pictures
-    nullptr,  // 6 attachments
+    &ShowAttachmentEditor,  // 6 attachments
 };
 }
 

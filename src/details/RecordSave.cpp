@@ -42,7 +42,12 @@ SaveResult save(Connection& c, const RecordWrite& w, qint64* savedId)
         params << w.values << w.cltId;
         c.exec(insertSql(w.table, w.columns), params);
         if (c.changes() != 1) return SaveResult::ContractGone;
-        if (savedId) *savedId = c.lastInsertId();
+        const qint64 id = c.lastInsertId();
+        if (w.afterWrite) {
+            const SaveResult r = w.afterWrite(c, id);
+            if (r != SaveResult::Saved) return r;
+        }
+        if (savedId) *savedId = id;
     } else {
         QVariantList params;
         if (w.moveContract) params << w.cltId;
@@ -54,11 +59,11 @@ SaveResult save(Connection& c, const RecordWrite& w, qint64* savedId)
                 c.scalar(QStringLiteral("select count(*) from %1 where F_ID = ?").arg(w.table), {w.id}).toLongLong() > 0;
             return recordThere ? SaveResult::ContractGone : SaveResult::RecordGone;
         }
+        if (w.afterWrite) {
+            const SaveResult r = w.afterWrite(c, w.id);
+            if (r != SaveResult::Saved) return r;
+        }
         if (savedId) *savedId = w.id;
-    }
-    if (w.alsoWrite) {
-        const SaveResult r = w.alsoWrite(c);
-        if (r != SaveResult::Saved) return r;
     }
     tx.commit();
     return SaveResult::Saved;

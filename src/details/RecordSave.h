@@ -26,9 +26,10 @@ struct RecordWrite {
     qint64 cltId = 0;           // the contract (new records, or a record being moved)
     qint64 id = 0;              // F_ID of the record to change; 0 inserts
     bool moveContract = false;  // an update also writes F_cltID (the manager-side editors)
-    // Runs after the record's statement inside the same transaction; any
-    // result other than Saved (or a DbError) rolls the whole save back.
-    std::function<SaveResult(Connection&)> alsoWrite;
+    // Runs inside the same transaction once the row is written, with its F_ID
+    // (an attachment's content streams in here, a change writes into its
+    // contract); a result other than Saved, or a throw, rolls everything back.
+    std::function<SaveResult(Connection&, qint64 id)> afterWrite;
 };
 
 // "insert into T(F_cltID,c1,…) select ?,?,… where exists (select 1 from Contract where F_cltID = ?)"

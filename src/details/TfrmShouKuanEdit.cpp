@@ -6,7 +6,6 @@
 #include "details/ContractSummary.h"
 #include "platform/Messages.h"
 #include "widgets/DataGrid.h"
-#include "widgets/WindowKeys.h"
 
 TfrmShouKuanEdit::TfrmShouKuanEdit(Dataset& contracts, DataGrid* list, std::function<void(qint64)> reopen,
                                    QWidget* parent)
@@ -16,11 +15,9 @@ TfrmShouKuanEdit::TfrmShouKuanEdit(Dataset& contracts, DataGrid* list, std::func
     fields_ = {ui->dtpDate,   ui->edtOldcode, ui->ceYSprice, ui->dtpYSdate,  ui->ceSKprice,
                ui->dtpSKdate, ui->ceKPprice,  ui->memo1,     ui->edtOperName};
     fields_.prepare(QStringLiteral(",0.00##;-,0.00##"));
-    ui->DBNavigator1->setGrid(list_);
-    connect(ui->Button1, &QPushButton::clicked, this, &TfrmShouKuanEdit::Button1Click);
-    connect(ui->Button2, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ui->DBNavigator1, &RecordNavigator::moved, this, [this] { LoadFields(true); });
-    WindowKeys::forEditor(this, ui->Button1, ui->Button2);
+    shape_ = {this, ui->Button1, ui->Button2, ui->DBNavigator1, ui->CheckBox1, QStringLiteral("合同收(付)款记录 - 新增"),
+              QStringLiteral("合同收(付)款记录 - 修改")};
+    RecordEditor::wire(shape_, list_, [this] { Button1Click(); }, [this] { LoadFields(true); });
 }
 
 TfrmShouKuanEdit::~TfrmShouKuanEdit() { delete ui; }
@@ -39,9 +36,7 @@ int TfrmShouKuanEdit::ShowEditor(int mode)
 void TfrmShouKuanEdit::SetEditMode(bool modify)
 {
     editMode_ = modify;
-    ui->CheckBox1->setVisible(!modify);
-    ui->DBNavigator1->setVisible(modify);
-    setWindowTitle(modify ? QStringLiteral("合同收(付)款记录 - 修改") : QStringLiteral("合同收(付)款记录 - 新增"));
+    RecordEditor::setMode(shape_, modify);
 }
 
 void TfrmShouKuanEdit::LoadFields(bool fromRecord)
@@ -63,24 +58,16 @@ void TfrmShouKuanEdit::Button1Click()
 {
     const qint64 id = editMode_ ? RecordSave::currentId(list_) : 0;
     const qint64 cltId = currentCltId();
-    if (editMode_ && id <= 0) {
-        ShowMess(DetailStore::refusalText(DetailStore::SaveResult::RecordGone), MessWarning);
-        return;
-    }
-    if (!editMode_ && cltId <= 0) {
-        ShowMess(RecordSave::unlinkedContractText(), MessInfo);
-        return;
-    }
-    qint64 saved = 0;
-    if (!RecordSave::saveWithMessages([&] { return ReceiptStore::save(dmData->ADOcnn(), fields_.collect(), cltId, id, false, &saved); })) return;
+    if (!RecordEditor::tabTargetOk(editMode_, id, cltId)) return;
+    const qint64 saved = RecordEditor::run([&](qint64* out) {
+        return ReceiptStore::save(dmData->ADOcnn(), fields_.collect(), cltId, id, false, out);
+    });
+    if (saved == 0) return;
     if (reopen_) reopen_(saved);
 
-    const bool stayOpen = !editMode_ && ui->CheckBox1->isChecked();
-    SetEditMode(false);
-    if (!stayOpen) {
-        accept();
-        return;
-    }
+    const bool wasModify = editMode_;
+    editMode_ = false;
+    if (!RecordEditor::finish(shape_, wasModify)) return;
     LoadFields(false);
     ui->dtpDate->setFocus();
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "details/ReceiptFields.h"
+#include "details/RecordEditor.h"
 
 #include <QDialog>
 #include <functional>
@@ -37,5 +38,6 @@ private:
     DataGrid* list_;
     std::function<void(qint64)> reopen_;
     ReceiptFields fields_;
+    RecordEditor::Shape shape_;
     bool editMode_ = false;
 };

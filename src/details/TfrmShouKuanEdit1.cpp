@@ -5,7 +5,6 @@
 #include "details/ContractBlock.h"
 #include "platform/Messages.h"
 #include "widgets/DataGrid.h"
-#include "widgets/WindowKeys.h"
 
 TfrmShouKuanEdit1::TfrmShouKuanEdit1(DataGrid* list, std::function<void()> refreshList, QWidget* parent)
     : QDialog(parent), ui(new Ui::TfrmShouKuanEdit1), list_(list), refreshList_(std::move(refreshList))
@@ -16,11 +15,9 @@ TfrmShouKuanEdit1::TfrmShouKuanEdit1(DataGrid* list, std::function<void()> refre
     fields_.prepare(QStringLiteral(",0.00##;-,0.00##"));
     ui->ContractBlock1->setTarget(PickTarget::Receipts);
     setTabOrder(ui->ContractBlock1->codeEdit(), ui->dtpDate);
-    ui->DBNavigator1->setGrid(list_);
-    connect(ui->Button1, &QPushButton::clicked, this, &TfrmShouKuanEdit1::Button1Click);
-    connect(ui->Button2, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ui->DBNavigator1, &RecordNavigator::moved, this, [this] { LoadFields(true); });
-    WindowKeys::forEditor(this, ui->Button1, ui->Button2);
+    shape_ = {this, ui->Button1, ui->Button2, ui->DBNavigator1, ui->CheckBox1, QStringLiteral("合同收付款项 - 新增"),
+              QStringLiteral("合同收付款项 - 修改")};
+    RecordEditor::wire(shape_, list_, [this] { Button1Click(); }, [this] { LoadFields(true); });
 }
 
 TfrmShouKuanEdit1::~TfrmShouKuanEdit1() { delete ui; }
@@ -41,9 +38,7 @@ int TfrmShouKuanEdit1::ShowEditor(int mode)
 void TfrmShouKuanEdit1::SetEditMode(bool modify)
 {
     editMode_ = modify;
-    ui->CheckBox1->setVisible(!modify);
-    ui->DBNavigator1->setVisible(modify);
-    setWindowTitle(modify ? QStringLiteral("合同收付款项 - 修改") : QStringLiteral("合同收付款项 - 新增"));
+    RecordEditor::setMode(shape_, modify);
 }
 
 void TfrmShouKuanEdit1::LoadFields(bool fromRecord)
@@ -62,23 +57,19 @@ void TfrmShouKuanEdit1::LoadFields(bool fromRecord)
 void TfrmShouKuanEdit1::Button1Click()
 {
     const qint64 id = editMode_ ? RecordSave::currentId(list_) : 0;
-    if (editMode_ && id <= 0) {
-        ShowMess(DetailStore::refusalText(DetailStore::SaveResult::RecordGone), MessWarning);
-        return;
-    }
+    if (editMode_ && !RecordEditor::recordOk(id)) return;
     if (!ui->ContractBlock1->requireContract()) return;
-    qint64 saved = 0;
-    if (!RecordSave::saveWithMessages([&] { return ReceiptStore::save(dmData->ADOcnn(), fields_.collect(), ContractKey(), id, true, &saved); })) return;
+    const qint64 saved = RecordEditor::run([&](qint64* out) {
+        return ReceiptStore::save(dmData->ADOcnn(), fields_.collect(), ContractKey(), id, true, out);
+    });
+    if (saved == 0) return;
     if (refreshList_) refreshList_();
     // By its key: the manager's list is ordered by date, so the new record is seldom its last row.
     RecordSave::positionOn(list_, saved);
 
-    const bool stayOpen = !editMode_ && ui->CheckBox1->isChecked();
-    SetEditMode(false);
-    if (!stayOpen) {
-        accept();
-        return;
-    }
+    const bool wasModify = editMode_;
+    editMode_ = false;
+    if (!RecordEditor::finish(shape_, wasModify)) return;
     LoadFields(false);
     ui->dtpDate->setFocus();
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "details/ReceiptFields.h"
+#include "details/RecordEditor.h"
 
 #include <QDialog>
 #include <functional>
@@ -35,5 +36,6 @@ private:
     DataGrid* list_;
     std::function<void()> refreshList_;
     ReceiptFields fields_;
+    RecordEditor::Shape shape_;
     bool editMode_ = false;
 };

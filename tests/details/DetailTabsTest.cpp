@@ -111,14 +111,17 @@ const TabCase kTabCases[] = {
      "请先选择要增加收付款项记录的合同！", "此表为空，没有收付款记录需要修改！", "真的要删除当前2026-02-03日的收付款记录吗？",
      "TfrmShouKuanEdit"},
     {"Execution", 1, "t_ZXrec", "insert into t_ZXrec(F_cltID,F_ZXdate,F_date) values(1,'2026-02-04','1900-08-14')",
-     "请先选择要增加执行情况的合同！", "此表为空，没有执行情况记录需要修改！", "真的要删除当前2026-02-04日的合同执行情况记录吗？"},
+     "请先选择要增加执行情况的合同！", "此表为空，没有执行情况记录需要修改！", "真的要删除当前2026-02-04日的合同执行情况记录吗？",
+     "TfrmHTZXedit"},
     {"Reminders", 2, "t_TXrec", "insert into t_TXrec(F_cltID,F_editDate) values(1,'2026-02-05')",
-     "请先选择要增加提醒事务的合同！", "此表为空，没有提醒记录需要修改！", "真的要删除当前2026-02-05日的事务提醒记录吗？"},
+     "请先选择要增加提醒事务的合同！", "此表为空，没有提醒记录需要修改！", "真的要删除当前2026-02-05日的事务提醒记录吗？",
+     "TfrmAwokeEdit"},
     {"Changes", 3, "t_BGrec", "insert into t_BGrec(F_cltID,F_editDate) values(1,'2026-02-06')",
      "请先选择要增加变更记录的合同！", "此表为空，没有合同变更记录需要修改！", "真的要删除当前2026-02-06日的合同变更记录吗？",
      "TfrmContractBGedit"},
     {"Attachments", 5, "t_FJrec", "insert into t_FJrec(F_cltID,F_editDate) values(1,'2026-02-07')",
-     "请先选择要增加合同附件的合同！", "此表为空，没有合同附件记录需要修改！", "真的要删除当前2026-02-07日的合同附件记录吗？"},
+     "请先选择要增加合同附件的合同！", "此表为空，没有合同附件记录需要修改！", "真的要删除当前2026-02-07日的合同附件记录吗？",
+     "TfrmHTFJedit"},
 };
 class GridTab : public DetailsTest, public ::testing::WithParamInterface<TabCase> {};
 }

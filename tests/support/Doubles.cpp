@@ -104,7 +104,7 @@ QString RecordingDesktop::existingDirectory(QWidget*, const QString& title, cons
 bool RecordingDesktop::openDocument(const QString& pathOrUrl)
 {
     opened << pathOrUrl;
-    return true;
+    return documentsOpen;
 }
 
 bool RecordingDesktop::startProgram(const QStringList& candidates, const QStringList&)

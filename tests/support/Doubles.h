@@ -56,4 +56,5 @@ public:
     QStringList opened;            // documents opened
     QStringList started;           // first candidate of each program started
     bool programsInstalled = true;
+    bool documentsOpen = true;     // what openDocument answers
 };

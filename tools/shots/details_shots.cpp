@@ -14,6 +14,12 @@
 #include "details/TfrmContractBGedit1.h"
 #include "details/TfrmShouKuanEdit.h"
 #include "details/TfrmShouKuanEdit1.h"
+#include "details/AttachmentStore.h"
+#include "details/TfrmAwokeEdit.h"
+#include "details/TfrmHTFJedit.h"
+#include "details/TfrmHTFJedit1.h"
+#include "details/TfrmHTZXedit.h"
+#include "details/TfrmHTZXedit1.h"
 #include "data/AppState.h"
 #include "details/TDLGeditCurList.h"
 #include "details/TfrmImageDisp.h"
@@ -198,34 +204,54 @@ REGISTER_SHOT("details_contract_picker", [] {
 });
 
 namespace {
-// The changes of the demo contract, and the change manager's list, as the change editors' callers hold them.
-struct ChangeLists {
+// One record kind of the demo contract as its editors' callers hold it: the
+// tab's list and a manager's list with the contract columns.
+struct RecordLists {
     Dataset contracts, records, manager;
     DataGrid recordGrid, managerGrid;
-    ChangeLists()
+    RecordLists(const QString& tabSql, const QString& alias, const QString& table, const QString& recordColumns)
     {
         const qint64 cltId = demoContract();
         Connection& c = dmData->ADOcnn();
         contracts = c.query(QStringLiteral("select * from Contract where F_cltID = ?"), {cltId});
         contracts.first();
-        records = c.query(QStringLiteral("select * from t_BGrec where F_cltID = ? order by F_ID"), {cltId});
+        records = c.query(tabSql + QStringLiteral(" order by F_ID"), {cltId});
         recordGrid.setDataset(&records);
         recordGrid.refresh();
         if (!records.isEmpty()) recordGrid.setCurrentRow(0);
         manager = c.query(QStringLiteral(
-            "select c.F_cltID,c.F_code,c.F_name,c.F_type,c.F_date as c_date,c.F_totalprice, c.F_priceUnit,"
-            "c.F_beginDate,c.F_endDate,c.F_dept,c.F_status,c.F_empName, bg.* FROM t_BGrec as bg Left join "
-            "contract as c on bg.F_cltID = c.F_cltID where bg.F_cltID = ? order by bg.F_BGdate "), {cltId});
+            "select c.F_cltID,c.F_code,c.F_name,c.F_type,c.F_date as c_date,c.F_totalprice,c.F_priceUnit,c.F_beginDate,"
+            "c.F_endDate,c.F_dept,c.F_status,c.F_empName as c_empName,%1 from %2 as %3 left join contract as c "
+            "on %3.F_cltID = c.F_cltID where %3.F_cltID = ?").arg(recordColumns, table, alias), {cltId});
         managerGrid.setDataset(&manager);
         managerGrid.refresh();
         if (!manager.isEmpty()) managerGrid.setCurrentRow(0);
     }
 };
 
+RecordLists executionLists()
+{
+    return RecordLists(QStringLiteral("select * from t_ZXrec where F_cltID = ?"), QStringLiteral("zx"),
+                       QStringLiteral("t_ZXrec"),
+                       QStringLiteral("zx.F_ID,zx.F_ZXdate,zx.F_ZXmem,zx.F_GZL,zx.F_JD,zx.F_empName,zx.F_editDate,zx.F_Memo1"));
+}
+
+RecordLists attachmentLists()
+{
+    return RecordLists(AttachmentStore::listSql(), QStringLiteral("fj"), QStringLiteral("t_FJrec"),
+                       QStringLiteral("fj.F_ID,fj.F_fileName,fj.F_filePos,fj.F_fileExt,fj.F_memo1,fj.F_empName,fj.F_editDate"));
+}
+
+RecordLists changeLists()
+{
+    return RecordLists(QStringLiteral("select * from t_BGrec where F_cltID = ?"), QStringLiteral("bg"), QStringLiteral("t_BGrec"),
+                       QStringLiteral("bg.*"));
+}
+
 // One shot per input page: text with the pick buttons, date, amount, selection.
 void shootChangePage(int item, const char* name)
 {
-    ChangeLists l;
+    RecordLists l = changeLists();
     TfrmContractBGedit e(l.contracts, &l.recordGrid, {}, {});
     e.SetEditMode(false);
     e.LoadFields(false);
@@ -250,13 +276,13 @@ REGISTER_SHOT("details_change_editor", [] {
     shootChangePage(8, "details_change_editor_date");
     shootChangePage(5, "details_change_editor_amount");
     shootChangePage(2, "details_change_editor_selection");
-    ChangeLists l;
+    RecordLists l = changeLists();
     TfrmContractBGedit m(l.contracts, &l.recordGrid, {}, {});
     shootEditor(m, 1, "details_change_editor_modify");
 });
 
 REGISTER_SHOT("details_change_manager_editor", [] {
-    ChangeLists l;
+    RecordLists l = changeLists();
     TfrmContractBGedit1 n(&l.managerGrid, {});
     shootEditor(n, 0, "details_change_manager_editor_new");
     TfrmContractBGedit1 m(&l.managerGrid, {});
@@ -266,4 +292,46 @@ REGISTER_SHOT("details_change_manager_editor", [] {
 REGISTER_SHOT("details_change_approval", [] {
     shootChangeTab(false, "details_tab4_changes_approve");
     shootChangeTab(true, "details_tab4_changes_revoke");
+});
+
+
+REGISTER_SHOT("details_execution_editor", [] {
+    RecordLists l = executionLists();
+    TfrmHTZXedit n(l.contracts, &l.recordGrid, {});
+    shootEditor(n, 0, "details_execution_editor_new");
+    TfrmHTZXedit m(l.contracts, &l.recordGrid, {});
+    shootEditor(m, 1, "details_execution_editor_modify");
+});
+
+REGISTER_SHOT("details_execution_manager_editor", [] {
+    RecordLists l = executionLists();
+    TfrmHTZXedit1 n(&l.managerGrid, {});
+    shootEditor(n, 0, "details_execution_manager_editor_new");
+    TfrmHTZXedit1 m(&l.managerGrid, {});
+    shootEditor(m, 1, "details_execution_manager_editor_modify");
+});
+
+REGISTER_SHOT("details_attachment_editor", [] {
+    RecordLists l = attachmentLists();
+    TfrmHTFJedit n(l.contracts, &l.recordGrid, {});
+    shootEditor(n, 0, "details_attachment_editor_new");
+    TfrmHTFJedit m(l.contracts, &l.recordGrid, {});
+    shootEditor(m, 1, "details_attachment_editor_modify");
+});
+
+REGISTER_SHOT("details_attachment_manager_editor", [] {
+    RecordLists l = attachmentLists();
+    TfrmHTFJedit1 n(&l.managerGrid, {});
+    shootEditor(n, 0, "details_attachment_manager_editor_new");
+    TfrmHTFJedit1 m(&l.managerGrid, {});
+    shootEditor(m, 1, "details_attachment_manager_editor_modify");
+});
+
+REGISTER_SHOT("details_reminder_editor", [] {
+    RecordLists l(QStringLiteral("select * from t_TXrec where F_cltID = ?"), QStringLiteral("tx"), QStringLiteral("t_TXrec"),
+                  QStringLiteral("tx.F_ID"));
+    TfrmAwokeEdit n(l.contracts, &l.recordGrid, {});
+    shootEditor(n, 0, "details_reminder_editor_new");
+    TfrmAwokeEdit m(l.contracts, &l.recordGrid, {});
+    shootEditor(m, 1, "details_reminder_editor_modify");
 });

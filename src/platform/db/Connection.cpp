@@ -8,9 +8,12 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QIODevice>
 #include <QRegularExpression>
 #include <QThread>
 #include <atomic>
+#include <limits>
+#include <optional>
 #include <sqlcipher/sqlite3.h>
 
 namespace {
@@ -32,6 +35,17 @@ FieldKind kindOfDeclared(const char* decl)
 }
 
 constexpr int kWaitStepMs = 20;
+
+DbError tooBig(qint64 size, qint64 limit)
+{
+    return DbError(SQLITE_TOOBIG, QStringLiteral("数据太大（%1 字节），数据库的单个值最多只能保存 %2 字节，未保存任何数据。")
+                                      .arg(size).arg(limit));
+}
+
+// Chunk of incremental blob I/O, and the page cache allowed while a large
+// value streams: without it every page of the value would stay in the cache.
+constexpr int kBlobChunk = 1 << 20;
+constexpr qint64 kBlobCacheKiB = 16 * 1024;
 
 int busyWait(void*, int attempts)
 {
@@ -205,6 +219,12 @@ void Connection::bind(Stmt& st, const QVariantList& params, const QVariantMap& n
 
 void Connection::bindTo(sqlite3_stmt* s, const QVariantList& params, const QVariantMap& named) const
 {
+    // The engine takes lengths as int; a longer value would be cut short silently.
+    const qint64 limit = maxValueBytes();
+    auto length = [&](qsizetype n) {
+        if (n > limit) throw tooBig(n, limit);
+        return static_cast<int>(n);
+    };
     struct { sqlite3_stmt* s; } st{s};
     const int count = sqlite3_bind_parameter_count(st.s);
     for (int i = 1; i <= count; ++i) {
@@ -236,22 +256,22 @@ void Connection::bindTo(sqlite3_stmt* s, const QVariantList& params, const QVari
             case QMetaType::Float: rc = sqlite3_bind_double(st.s, i, v.toDouble()); break;
             case QMetaType::QDate: {
                 const QByteArray t = v.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
-                rc = sqlite3_bind_text(st.s, i, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+                rc = sqlite3_bind_text(st.s, i, t.constData(), length(t.size()), SQLITE_TRANSIENT);
                 break;
             }
             case QMetaType::QDateTime: {
                 const QByteArray t = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toUtf8();
-                rc = sqlite3_bind_text(st.s, i, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+                rc = sqlite3_bind_text(st.s, i, t.constData(), length(t.size()), SQLITE_TRANSIENT);
                 break;
             }
             case QMetaType::QByteArray: {
                 const QByteArray b = v.toByteArray();
-                rc = sqlite3_bind_blob(st.s, i, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+                rc = sqlite3_bind_blob(st.s, i, b.constData(), length(b.size()), SQLITE_TRANSIENT);
                 break;
             }
             default: {
                 const QByteArray t = v.toString().toUtf8();
-                rc = sqlite3_bind_text(st.s, i, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+                rc = sqlite3_bind_text(st.s, i, t.constData(), length(t.size()), SQLITE_TRANSIENT);
                 break;
             }
             }
@@ -336,6 +356,85 @@ QVariant Connection::scalar(const QString& sql, const QVariantList& params)
         return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st.s, 0)),
                                    sqlite3_column_bytes(st.s, 0)));
     default: return {};
+    }
+}
+
+qint64 Connection::maxValueBytes() const
+{
+    return qMin<qint64>(sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, -1), std::numeric_limits<int>::max());
+}
+
+namespace {
+// Narrows the page cache while a large value streams, and restores it.
+class BlobCacheScope {
+public:
+    BlobCacheScope(Connection& c, qint64 size) : c_(size > kBlobCacheKiB * 1024 ? &c : nullptr)
+    {
+        if (c_) c_->exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kBlobCacheKiB));
+    }
+    ~BlobCacheScope()
+    {
+        try {
+            if (c_) c_->exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kPageCacheKiB));
+        } catch (const DbError&) {
+        }
+    }
+    BlobCacheScope(const BlobCacheScope&) = delete;
+    BlobCacheScope& operator=(const BlobCacheScope&) = delete;
+
+private:
+    Connection* c_;
+};
+
+struct BlobHandle {
+    sqlite3_blob* b = nullptr;
+    ~BlobHandle()
+    {
+        if (b) sqlite3_blob_close(b);
+    }
+};
+}
+
+void Connection::writeBlob(const QString& table, const QString& column, qint64 rowid, QIODevice& source, qint64 size)
+{
+    const qint64 limit = maxValueBytes();
+    if (size < 0 || size > limit) throw tooBig(size, limit);
+    BlobCacheScope cache(*this, size);
+    exec(QStringLiteral("update %1 set %2 = zeroblob(?) where rowid = ?").arg(table, column), {size, rowid});
+    if (changes() != 1) throw DbError(SQLITE_NOTFOUND, QStringLiteral("记录已经不存在，未保存任何数据。"));
+    BlobHandle h;
+    int rc = sqlite3_blob_open(db_, "main", table.toUtf8().constData(), column.toUtf8().constData(), rowid, 1, &h.b);
+    if (rc != SQLITE_OK) fail(rc, table);
+    QByteArray chunk(kBlobChunk, Qt::Uninitialized);
+    qint64 done = 0;
+    while (done < size) {
+        const qint64 want = qMin<qint64>(kBlobChunk, size - done);
+        const qint64 got = source.read(chunk.data(), want);
+        if (got <= 0)
+            throw DbError(SQLITE_IOERR, QStringLiteral("读取数据失败（已读 %1 字节，共 %2 字节）：%3")
+                                            .arg(done).arg(size).arg(source.errorString()));
+        rc = sqlite3_blob_write(h.b, chunk.constData(), static_cast<int>(got), static_cast<int>(done));
+        if (rc != SQLITE_OK) fail(rc, table);
+        done += got;
+    }
+}
+
+void Connection::readBlob(const QString& table, const QString& column, qint64 rowid,
+                          const std::function<bool(const char*, int)>& sink)
+{
+    std::optional<BlobCacheScope> cache;  // outlives the handle: the cache is restored with no value open
+    BlobHandle h;
+    int rc = sqlite3_blob_open(db_, "main", table.toUtf8().constData(), column.toUtf8().constData(), rowid, 0, &h.b);
+    if (rc != SQLITE_OK) fail(rc, table);
+    const int size = sqlite3_blob_bytes(h.b);
+    cache.emplace(*this, size);
+    QByteArray chunk(kBlobChunk, Qt::Uninitialized);
+    for (int done = 0; done < size;) {
+        const int n = qMin(kBlobChunk, size - done);
+        rc = sqlite3_blob_read(h.b, chunk.data(), n, done);
+        if (rc != SQLITE_OK) fail(rc, table);
+        if (!sink(chunk.constData(), n)) return;
+        done += n;
     }
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 
 struct sqlite3;
+class QIODevice;
 struct sqlite3_stmt;
 
 // Page cache of every connection the program and its tools open, in KiB (an
@@ -74,6 +75,18 @@ public:
         QString sql_;
     };
     Prepared prepared(const QString& sql);
+
+    // Incremental blob I/O on one value of a row (table and column are our own
+    // names, never user text): the value is never held whole in memory.
+    // writeBlob makes the value `size` bytes long and fills it from `source`
+    // (a short read throws DbError); readBlob hands the stored bytes to `sink`
+    // in chunks, in order, until the sink returns false. Sizes the engine
+    // cannot hold (over maxValueBytes()) are refused with a DbError.
+    void writeBlob(const QString& table, const QString& column, qint64 rowid, QIODevice& source, qint64 size);
+    void readBlob(const QString& table, const QString& column, qint64 rowid,
+                  const std::function<bool(const char* data, int length)>& sink);
+    // The engine's largest value (text or blob) in bytes.
+    qint64 maxValueBytes() const;
 
     qint64 lastInsertId() const;
     int changes() const;

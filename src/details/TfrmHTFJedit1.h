@@ -1,0 +1,41 @@
+#pragma once
+#include "details/RecordEditor.h"
+#include "details/RecordFields.h"
+
+#include <QDialog>
+#include <functional>
+
+namespace Ui { class TfrmHTFJedit1; }
+class ContractBlock;
+class DataGrid;
+
+// "合同附件" from the attachment manager: as the tab's editor, with the
+// contract from the picker; a change also sets the entry date to today.
+class TfrmHTFJedit1 : public QDialog {
+    Q_OBJECT
+public:
+    enum Mode { ModeNew = 0, ModeModify = 1 };
+
+    // `list` is the manager's list (record columns plus the contract columns,
+    // the signing date as c_date, the salesman as c_empName); `refreshList`
+    // re-runs its statement.
+    TfrmHTFJedit1(DataGrid* list, std::function<void()> refreshList, QWidget* parent = nullptr);
+    ~TfrmHTFJedit1() override;
+
+    int ShowEditor(int mode);
+    void SetEditMode(bool modify);
+    void LoadFields(bool fromRecord);
+    bool EditMode() const { return editMode_; }
+    qint64 ContractKey() const;
+    ContractBlock* contractBlock() const;
+
+private:
+    void Button1Click();
+
+    Ui::TfrmHTFJedit1* ui;
+    DataGrid* list_;
+    std::function<void()> refreshList_;
+    AttachmentPanel fields_;
+    RecordEditor::Shape shape_;
+    bool editMode_ = false;
+};
