@@ -14,14 +14,18 @@
 #include "details/TfrmContractBGedit1.h"
 #include "details/TfrmShouKuanEdit.h"
 #include "details/TfrmShouKuanEdit1.h"
+#include "details/managers/RecordManager.h"
 #include "data/AppState.h"
 #include "details/TDLGeditCurList.h"
 #include "details/TfrmImageDisp.h"
+#include "platform/Clock.h"
 #include "platform/Messages.h"
+#include "widgets/DateEdit.h"
 #include "widgets/DataGrid.h"
 
 #include <QApplication>
 #include <QBuffer>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -266,4 +270,31 @@ REGISTER_SHOT("details_change_manager_editor", [] {
 REGISTER_SHOT("details_change_approval", [] {
     shootChangeTab(false, "details_tab4_changes_approve");
     shootChangeTab(true, "details_tab4_changes_revoke");
+});
+
+namespace {
+// A manager on the demo register, a quarter's records shown; `group` picks a grouping type.
+template <class Window>
+void shootManager(const char* name, int group = 0)
+{
+    demoContract();
+    Clock::setFixed(QDateTime(QDate(2026, 3, 9), QTime(10, 0)));
+    {
+        Window m;
+        m.resize(1280, 720);
+        if (auto* from = m.template findChild<DateEdit*>(QStringLiteral("dtpFromDate"))) from->setDate(QDate(2025, 12, 1));
+        if (group > 0)
+            if (auto* type = m.template findChild<QComboBox*>(QStringLiteral("cbbListType"))) type->setCurrentIndex(group);
+        m.show();
+        Shots::save(&m, QString::fromLatin1(name));
+    }
+    Clock::reset();
+}
+}
+
+REGISTER_SHOT("details_managers", [] {
+    shootManager<TfrmShouKuanMan>("details_manager_receipts");
+    shootManager<TfrmHTZXman>("details_manager_execution", 3);
+    shootManager<TfrmContractBGman>("details_manager_changes", 3);
+    shootManager<TfrmHTFJman>("details_manager_attachments");
 });
