@@ -32,7 +32,10 @@ QString demoFile(int contracts)
 
 std::unique_ptr<Connection> open(int contracts)
 {
-    return Connection::open(demoFile(contracts), Schema::databasePassword());
+    // The program adds later indexes when it connects; so does the benchmark.
+    auto c = Connection::open(demoFile(contracts), Schema::databasePassword());
+    Schema::addMissingIndexes(*c);
+    return c;
 }
 
 QString listSql(bool withSearch)

@@ -129,6 +129,11 @@ constexpr const char* kLaterIndexes[][2] = {
     // The contract list is ordered by the signing date: read in that order
     // instead of sorting whole contract rows on every refresh.
     {"ix_contract_date", "CREATE INDEX IF NOT EXISTS ix_contract_date ON Contract(F_date);\n"},
+    // The reminder dashboard reads a window of a few days on these dates: a
+    // range on an index instead of a day count on every receipt and contract.
+    {"ix_skrec_ysdate", "CREATE INDEX IF NOT EXISTS ix_skrec_ysdate ON t_SKrec(F_YSdate);\n"},
+    {"ix_contract_enddate", "CREATE INDEX IF NOT EXISTS ix_contract_enddate ON Contract(F_endDate);\n"},
+    {"ix_txrec_awokedate", "CREATE INDEX IF NOT EXISTS ix_txrec_awokedate ON t_TXrec(F_awokeDate);\n"},
 };
 
 QString laterIndexesSql()

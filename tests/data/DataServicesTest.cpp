@@ -185,6 +185,10 @@ TEST_F(DataServices, JetFunctionsAroundToday)
     EXPECT_EQ(due.integer(0, 1), 3);
     EXPECT_EQ(due.integer(1, 0), 3);  // 1901-08-14 itself counts as not yet set in queries
     EXPECT_EQ(db().scalar(QStringLiteral("select DateDiff('y', '2026-03-09', '2025-03-09')")).toInt(), -365);
+    EXPECT_EQ(db().scalar(QStringLiteral("select DateDiff('h', '2026-03-09 10:00:00', '2026-03-10 09:30:00')")).toInt(), 23);
+    EXPECT_EQ(db().scalar(QStringLiteral("select DateDiff('d', '2026-03-09 23:59:59', '2026-03-10')")).toInt(), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("select DateDiff('m', '2025-12-31', '2026-01-01')")).toInt(), 1);
+    EXPECT_TRUE(db().scalar(QStringLiteral("select DateDiff('d', '2026-13-40', '2026-03-10')")).isNull());
     EXPECT_EQ(db().scalar(QStringLiteral("select len('合同AB') + inStr('abcD','cd') * 10")).toInt(), 34);
     EXPECT_EQ(db().scalar(QStringLiteral("select Right('HT-20260309-007', 3)")).toString(), QStringLiteral("007"));
     EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from Limits where F_flag = true")).toInt(), 53);

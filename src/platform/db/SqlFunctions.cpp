@@ -19,12 +19,41 @@ void resultText(sqlite3_context* ctx, const QString& s)
     sqlite3_result_text(ctx, u.constData(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
 }
 
+// Digits at p[0..n) as a number, or -1.
+int digits(const char* p, int n)
+{
+    int v = 0;
+    for (int i = 0; i < n; ++i) {
+        if (p[i] < '0' || p[i] > '9') return -1;
+        v = v * 10 + (p[i] - '0');
+    }
+    return v;
+}
+
+// Stored dates are "yyyy-MM-dd" with an optional " hh:mm:ss". Parsed by hand
+// and kept in UTC: these functions run once per row, and a local-time
+// QDateTime consults the time-zone files on every construction.
 QDateTime argDateTime(sqlite3_value* v)
 {
-    const QString t = argText(v).trimmed();
-    QDateTime dt = QDateTime::fromString(t.left(19), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    if (!dt.isValid()) dt = QDateTime(QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
-    return dt;
+    const auto* raw = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    if (!raw) return {};
+    int n = sqlite3_value_bytes(v);
+    while (n > 0 && *raw == ' ') { ++raw; --n; }
+    if (n < 10 || raw[4] != '-' || raw[7] != '-') {
+        // Anything else (a single-digit month, a slash) goes through the general parser.
+        const QString t = argText(v).trimmed();
+        QDateTime dt = QDateTime::fromString(t.left(19), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        dt.setTimeSpec(Qt::UTC);
+        if (!dt.isValid()) dt = QDateTime(QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd")), QTime(0, 0), Qt::UTC);
+        return dt;
+    }
+    const QDate d(digits(raw, 4), digits(raw + 5, 2), digits(raw + 8, 2));
+    QTime t(0, 0);
+    if (n >= 19 && raw[10] == ' ' && raw[13] == ':' && raw[16] == ':') {
+        const QTime parsed(digits(raw + 11, 2), digits(raw + 14, 2), digits(raw + 17, 2));
+        if (parsed.isValid()) t = parsed;
+    }
+    return QDateTime(d, t, Qt::UTC);
 }
 
 bool anyNull(int argc, sqlite3_value** argv)
