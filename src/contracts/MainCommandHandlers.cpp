@@ -14,6 +14,7 @@
 #include "widgets/Icons.h"
 #include "data/Schema.h"
 #include "details/DetailTabs.h"
+#include "details/managers/Managers.h"
 #include "maintenance/Maintenance.h"
 #include "platform/Compaction.h"
 #include "platform/Desktop.h"
@@ -64,6 +65,10 @@ void MainCommandHandlers::install()
     f->setCommandHandler(205, [this] { ChooseColumns(); });
     f->setCommandHandler(206, [this] { SaveLayout(); });
     f->setCommandHandler(208, [f] { ShowClientRegister(f); });
+    f->setCommandHandler(209, [f] { ShowReceiptManager(f); });
+    f->setCommandHandler(210, [f] { ShowExecutionManager(f); });
+    f->setCommandHandler(211, [f, refresh] { if (ShowChangeManager(f)) refresh(); });
+    f->setCommandHandler(212, [f] { ShowAttachmentManager(f); });
     f->setCommandHandler(213, [this] { BatchChange(213); });
     f->setCommandHandler(214, [this] { BatchChange(214); });
     f->setCommandHandler(301, [this] { ExportList(); });

@@ -84,7 +84,7 @@ RecordSave::SaveResult save(Connection& c, const AttachmentRecord& r, Content* c
         w.afterWrite = [content](Connection& conn, qint64 rowId) {
             content->file.seek(0);
             conn.writeBlob(kTable, kContent, rowId, content->file, content->size);
-            return SaveResult::Saved;
+            return RecordSave::SaveResult::Saved;
         };
     return RecordSave::save(c, w, savedId);
 }

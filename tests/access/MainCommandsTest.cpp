@@ -74,6 +74,9 @@ TEST_F(MainCommands, CommandsArePlacedAsTheCommandTableSays)
 TEST_F(MainCommands, CommandsWithoutTheirWindowStayClosed)
 {
     signInAs(QStringLiteral("admin"));
+    // The window's own wiring gives 209 and 210 their managers; take it away to
+    // see how a command without a window behaves.
+    for (int code : {209, 210}) frm.setCommandHandler(code, {});
     for (int code : {209, 210}) {
         EXPECT_TRUE(frm.action(code)->isVisible()) << code;
         EXPECT_FALSE(frm.action(code)->isEnabled()) << code;

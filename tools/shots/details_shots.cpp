@@ -20,14 +20,18 @@
 #include "details/TfrmHTFJedit1.h"
 #include "details/TfrmHTZXedit.h"
 #include "details/TfrmHTZXedit1.h"
+#include "details/managers/RecordManager.h"
 #include "data/AppState.h"
 #include "details/TDLGeditCurList.h"
 #include "details/TfrmImageDisp.h"
+#include "platform/Clock.h"
 #include "platform/Messages.h"
+#include "widgets/DateEdit.h"
 #include "widgets/DataGrid.h"
 
 #include <QApplication>
 #include <QBuffer>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -245,7 +249,7 @@ RecordLists attachmentLists()
 RecordLists changeLists()
 {
     return RecordLists(QStringLiteral("select * from t_BGrec where F_cltID = ?"), QStringLiteral("bg"), QStringLiteral("t_BGrec"),
-                       QStringLiteral("bg.*"));
+                       QStringLiteral("bg.*,c.F_empName"));  // the change manager names the salesman F_empName
 }
 
 // One shot per input page: text with the pick buttons, date, amount, selection.
@@ -334,4 +338,31 @@ REGISTER_SHOT("details_reminder_editor", [] {
     shootEditor(n, 0, "details_reminder_editor_new");
     TfrmAwokeEdit m(l.contracts, &l.recordGrid, {});
     shootEditor(m, 1, "details_reminder_editor_modify");
+});
+
+namespace {
+// A manager on the demo register, a quarter's records shown; `group` picks a grouping type.
+template <class Window>
+void shootManager(const char* name, int group = 0)
+{
+    demoContract();
+    Clock::setFixed(QDateTime(QDate(2026, 3, 9), QTime(10, 0)));
+    {
+        Window m;
+        m.resize(1280, 720);
+        if (auto* from = m.template findChild<DateEdit*>(QStringLiteral("dtpFromDate"))) from->setDate(QDate(2025, 12, 1));
+        if (group > 0)
+            if (auto* type = m.template findChild<QComboBox*>(QStringLiteral("cbbListType"))) type->setCurrentIndex(group);
+        m.show();
+        Shots::save(&m, QString::fromLatin1(name));
+    }
+    Clock::reset();
+}
+}
+
+REGISTER_SHOT("details_managers", [] {
+    shootManager<TfrmShouKuanMan>("details_manager_receipts");
+    shootManager<TfrmHTZXman>("details_manager_execution", 3);
+    shootManager<TfrmContractBGman>("details_manager_changes", 3);
+    shootManager<TfrmHTFJman>("details_manager_attachments");
 });

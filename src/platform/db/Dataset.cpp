@@ -1,5 +1,7 @@
 #include "platform/db/Dataset.h"
 
+#include "platform/db/DbError.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -22,6 +24,12 @@ void Dataset::appendTagged(int col, Tag tag, const void* data, uint32_t bytes, b
 {
     Column& c = columns_[col];
     const size_t at = c.arena.size();
+    // Cells are found by 32-bit offsets: a column past 4 GiB would silently
+    // return other cells' bytes, so such a list is refused instead.
+    if (at >= kNull) {
+        constexpr int kTooBig = 18;  // SQLITE_TOOBIG
+        throw DbError(kTooBig, QStringLiteral("查询结果过大：一列的内容超过 4 GB，请缩小查询范围。"));
+    }
     c.offsets.push_back(static_cast<uint32_t>(at));
     // Lengths are stored in 7-bit groups: most texts need one byte, not four.
     char head[6];
