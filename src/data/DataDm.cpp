@@ -137,8 +137,9 @@ bool TdmData::tryConnect(const QString& file, bool createWhenMissing)
         ShowMess(d.text + kUnchanged, MessWarning);
         return false;
     }
-    Schema::addMissingIndexes(*c);
+    // Widened tables are rebuilt first, so that the later indexes land on the rebuilt ones.
     Schema::widenColumns(*c);
+    Schema::addMissingIndexes(*c);
     cnn_ = std::move(c);
     return true;
 }

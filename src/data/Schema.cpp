@@ -134,6 +134,11 @@ constexpr const char* kLaterIndexes[][2] = {
     {"ix_skrec_ysdate", "CREATE INDEX IF NOT EXISTS ix_skrec_ysdate ON t_SKrec(F_YSdate);\n"},
     {"ix_contract_enddate", "CREATE INDEX IF NOT EXISTS ix_contract_enddate ON Contract(F_endDate);\n"},
     {"ix_txrec_awokedate", "CREATE INDEX IF NOT EXISTS ix_txrec_awokedate ON t_TXrec(F_awokeDate);\n"},
+    // The record managers list one month by default, ordered by their date.
+    {"ix_skrec_date", "CREATE INDEX IF NOT EXISTS ix_skrec_date ON t_SKrec(F_date);\n"},
+    {"ix_zxrec_zxdate", "CREATE INDEX IF NOT EXISTS ix_zxrec_zxdate ON t_ZXrec(F_ZXdate);\n"},
+    {"ix_bgrec_bgdate", "CREATE INDEX IF NOT EXISTS ix_bgrec_bgdate ON t_BGrec(F_BGdate);\n"},
+    {"ix_fjrec_editdate", "CREATE INDEX IF NOT EXISTS ix_fjrec_editdate ON t_FJrec(F_editDate);\n"},
 };
 
 QString laterIndexesSql()

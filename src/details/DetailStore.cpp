@@ -11,9 +11,18 @@ QString pictureListSql()
 
 std::optional<QByteArray> readPicture(Connection& c, qint64 id)
 {
-    const Dataset ds = c.query(QStringLiteral("select F_HTimage from t_TPrec where F_ID = ?"), {id});
+    // Straight from the stored value into one buffer of the right size: a scan
+    // of a few megabytes is not copied through a result set on its way.
+    const Dataset ds = c.query(QStringLiteral("select length(F_HTimage) from t_TPrec where F_ID = ?"), {id});
     if (ds.isEmpty()) return std::nullopt;
-    return ds.blob(0, 0);
+    QByteArray bytes;
+    if (ds.isNull(0, 0) || ds.integer(0, 0) == 0) return bytes;
+    bytes.reserve(ds.integer(0, 0));
+    c.readBlob(QStringLiteral("t_TPrec"), QStringLiteral("F_HTimage"), id, [&bytes](const char* data, int length) {
+        bytes.append(data, length);
+        return true;
+    });
+    return bytes;
 }
 
 namespace {
