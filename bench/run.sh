@@ -43,6 +43,12 @@ if [[ -n $reminders ]]; then
   awk -v t="$reminders" 'BEGIN { printf "reminder dashboard, six lists at 100000: %.2f s (target under 1 s)\n", t / 1000 }'
 fi
 awk -v k="$peak_kb" 'BEGIN { printf "peak memory at 100000: %d MB\n", k / 1024 }'
+month=$(ms "receiptsMonth/100000"); all=$(ms "receiptsAllDates/100000/iterations:3")
+all_floor=$(ms "receiptsAllDatesFloor/100000/iterations:3")
+if [[ -n $month && -n $all && -n $all_floor ]]; then
+  awk -v m="$month" -v a="$all" -v f="$all_floor" \
+    'BEGIN { printf "receipts manager at 100000: month %.0f ms, all dates %.2f x the bare engine\n", m, a / f }'
+fi
 
 # The contract-list report prepared for 10,000 and 100,000 contracts.
 "$build/bench/korvan_bench_report"
