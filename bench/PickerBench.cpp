@@ -1,6 +1,6 @@
 // Time of the contract picker's list per keystroke in its code text, beside
 // the contract list refresh of ListBench (refreshGrid): the picker lists every
-// contract of the scope in code order and rebuilds its grid on each change.
+// contract of the scope in code order and narrows it on each change.
 #include "BenchData.h"
 
 #include "details/ContractPicker.h"
@@ -19,13 +19,14 @@ Connection& pickerConnection(int contracts)
 }
 
 // Each iteration is one keystroke: the code text grows by one character of
-// "HT-2", then starts again, so the list narrows as typed.
+// "HT-2", then starts again, so the list narrows as typed. The picker reads
+// its contracts once when it opens (pickerOpen) and narrows them in memory.
 void pickerKeystroke(benchmark::State& state)
 {
     Connection& c = pickerConnection(static_cast<int>(state.range(0)));
     const QString typed = QStringLiteral("HT-2");
     DataGrid grid;
-    Dataset ds;
+    Dataset ds = c.query(ContractPickerQuery({}).sql);
     grid.setDataset(&ds);
     grid.resize(1000, 600);
     int64_t rows = 0;
@@ -34,13 +35,27 @@ void pickerKeystroke(benchmark::State& state)
         ContractPickFilter f;
         f.code = typed.left(at % typed.size() + 1);
         ++at;
-        const SqlWithParams q = ContractPickerQuery(f);
-        ds = c.query(q.sql, q.params);
+        NarrowContractPicks(ds, f);
         grid.refresh();
         rows += ds.rowCount();
     }
     state.SetItemsProcessed(rows);
 }
+
+void pickerOpen(benchmark::State& state)
+{
+    Connection& c = pickerConnection(static_cast<int>(state.range(0)));
+    DataGrid grid;
+    Dataset ds;
+    grid.setDataset(&ds);
+    grid.resize(1000, 600);
+    for (auto _ : state) {
+        ds = c.query(ContractPickerQuery({}).sql);
+        grid.refresh();
+    }
+    state.counters["rows"] = ds.rowCount();
+}
 }
 
 BENCHMARK(pickerKeystroke)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(pickerOpen)->Arg(100000)->Unit(benchmark::kMillisecond);

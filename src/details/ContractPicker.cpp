@@ -72,6 +72,24 @@ SqlWithParams ContractPickerQuery(const ContractPickFilter& f)
     return q;
 }
 
+void NarrowContractPicks(Dataset& list, const ContractPickFilter& f)
+{
+    struct Term {
+        int col;
+        QByteArray text;
+    };
+    std::vector<Term> terms;
+    const struct { const QString& text; const char* column; } searches[] = {
+        {f.name, "F_name"}, {f.code, "F_code"}, {f.content, "F_memo1"}};
+    for (const auto& s : searches)
+        if (!s.text.isEmpty()) terms.push_back({list.fieldIndex(QLatin1String(s.column)), s.text.toUtf8()});
+    list.narrow([&list, &terms](int stored) {
+        for (const Term& t : terms)
+            if (!list.storedContains(stored, t.col, t.text)) return false;
+        return true;
+    });
+}
+
 qint64 PickContract(qint64 key, PickTarget target, ContractFacts* facts, QWidget* parent)
 {
     Q_UNUSED(target);  // every target editor takes the same facts

@@ -52,6 +52,9 @@ struct ContractPickFilter {
 // The picker's list: every contract within the scope (archived ones too) in
 // code order, narrowed by the filters. All values are bound.
 SqlWithParams ContractPickerQuery(const ContractPickFilter& f);
+// Narrows a list read with ContractPickerQuery (its texts left empty) by the
+// filter's texts, in memory, matching as the statement's like-patterns do.
+void NarrowContractPicks(Dataset& list, const ContractPickFilter& f);
 
 // The contract picker "合同档案记录选择". Shows the list; on confirmation with a
 // contract chosen fills *facts and returns its F_cltID, otherwise leaves *facts

@@ -38,7 +38,7 @@ TDlgContractXz::TDlgContractXz(QWidget* parent) : QDialog(parent), ui(new Ui::TD
     ui->cbbListType->addItems({GroupList::caption(0), GroupList::caption(1), GroupList::caption(2)});
 
     for (QLineEdit* e : {ui->edtCode, ui->edtName, ui->edtMemo1})
-        connect(e, &QLineEdit::textChanged, this, &TDlgContractXz::RefreshList);
+        connect(e, &QLineEdit::textChanged, this, &TDlgContractXz::NarrowList);
     connect(ui->btnQuery, &QPushButton::clicked, this, &TDlgContractXz::RefreshList);
     connect(ui->SpeedButton1, &QToolButton::clicked, this, [this] { ui->Panel1->setVisible(!ui->Panel1->isVisible()); });
     connect(ui->cbbListType, &QComboBox::currentIndexChanged, this, &TDlgContractXz::FillGroupList);
@@ -92,8 +92,20 @@ ContractPickFilter TDlgContractXz::filter() const
 
 void TDlgContractXz::RefreshList()
 {
-    const SqlWithParams q = ContractPickerQuery(filter());
+    // The contracts of the scope and group are read here (opening, "查询(F8)",
+    // a group row); typing then narrows them without reading them again.
+    ContractPickFilter all = filter();
+    all.code.clear();
+    all.name.clear();
+    all.content.clear();
+    const SqlWithParams q = ContractPickerQuery(all);
     dmData->OpenQuery(q.sql, list_, q.params);
+    NarrowList();
+}
+
+void TDlgContractXz::NarrowList()
+{
+    NarrowContractPicks(list_, filter());
     ui->DBGridEh1->refresh();
     if (!list_.isEmpty()) ui->DBGridEh1->setCurrentRow(0);
 }

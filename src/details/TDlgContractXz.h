@@ -19,6 +19,7 @@ public:
     void Prepare();
     // Rebuilds the list from the search texts and the grouping row.
     void RefreshList();
+    void NarrowList();
     // Refills the grouping list for the type chosen in cbbListType, then the list.
     void FillGroupList();
 

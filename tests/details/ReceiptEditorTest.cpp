@@ -498,6 +498,34 @@ TEST_F(ReceiptEditors, PickerNarrowsAsTypedAndHandsOverEmptyDatesAsEmptyText)
     EXPECT_EQ(d.list().rowCount(), 2);
 }
 
+// Typing narrows the list read at opening in memory: it must keep exactly the
+// rows the statement's like-patterns select, for every kind of text.
+TEST_F(ReceiptEditors, PickerNarrowingKeepsWhatTheStatementSelects)
+{
+    const char* const names[] = {"ab%c", "AB_c", "合同Ab", "x\\y", "Ｂ全角", "abc"};
+    for (int i = 0; i < int(std::size(names)); ++i)
+        db().exec(QStringLiteral("insert into Contract(F_cltID,F_code,F_name,F_memo1) values(?,?,?,?)"),
+                  {100 + i, QStringLiteral("N-%1").arg(i), QString::fromUtf8(names[i]), QString::fromUtf8(names[i])});
+    db().exec(QStringLiteral("insert into Contract(F_cltID,F_code) values(200,'N-null')"));  // no name, no content
+    const char* const typed[] = {"ab", "AB", "%", "_", "b%c", "合同a", "\\", "ｂ", "Ｂ", "c", "N-", "zz"};
+    const auto ids = [](const Dataset& ds) {
+        QList<qint64> out;
+        for (int r = 0; r < ds.rowCount(); ++r) out << ds.integer(r, ds.fieldIndex(QStringLiteral("F_cltID")));
+        return out;
+    };
+    const Dataset all = db().query(ContractPickerQuery({}).sql);
+    for (const char* t : typed)
+        for (int field = 0; field < 3; ++field) {
+            ContractPickFilter f;
+            (field == 0 ? f.name : field == 1 ? f.code : f.content) = QString::fromUtf8(t);
+            const SqlWithParams q = ContractPickerQuery(f);
+            const Dataset wanted = db().query(q.sql, q.params);
+            Dataset narrowed = all;
+            NarrowContractPicks(narrowed, f);
+            EXPECT_EQ(ids(narrowed), ids(wanted)) << t << " in field " << field;
+        }
+}
+
 TEST_F(ReceiptEditors, PickerConfirmedOnAnEmptyListChangesNothing)
 {
     reopenManager();

@@ -105,7 +105,9 @@ int keyedOpenWith(const QString& path, const QByteArray& key, bool create, int p
                   QString* text)
 {
     sqlite3* db = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    // Each connection is used by one thread at a time: no lock around every
+    // call (reading a list calls the engine a few times per value).
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
     auto failed = [&](int code) {
         *text = QString::fromUtf8(sqlite3_errmsg(db));
         sqlite3_close(db);

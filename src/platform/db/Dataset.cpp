@@ -43,11 +43,13 @@ void Dataset::appendTagged(int col, Tag tag, const void* data, uint32_t bytes, b
         }
         head[headBytes++] = static_cast<char>(n);
     }
-    // One growth step per cell: this runs for every cell of every row read.
-    c.arena.resize(at + headBytes + bytes);
-    char* out = c.arena.data() + at;
-    std::memcpy(out, head, headBytes);
-    if (bytes) std::memcpy(out + headBytes, data, bytes);
+    // This runs for every cell of every row read: at most one growth step, and
+    // no zero fill before the copy as a resize would do.
+    const size_t need = at + headBytes + bytes;
+    if (need > c.arena.capacity()) c.arena.reserve(std::max(need, c.arena.capacity() * 2));
+    c.arena.insert(c.arena.end(), head, head + headBytes);
+    const char* from = static_cast<const char*>(data);
+    if (bytes) c.arena.insert(c.arena.end(), from, from + bytes);
 }
 
 void Dataset::appendNull(int col) { columns_[col].offsets.push_back(kNull); }
@@ -343,6 +345,37 @@ void Dataset::sort(const QString& spec)
     }
     if (currentStored >= 0)
         cursor_ = static_cast<int>(std::find(order_.begin(), order_.end(), uint32_t(currentStored)) - order_.begin());
+}
+
+void Dataset::narrow(const std::function<bool(int stored)>& keep)
+{
+    const int currentStored = eof() ? -1 : static_cast<int>(order_[cursor_]);
+    order_.clear();
+    for (int r = 0; r < storedRows_; ++r)
+        if (keep(r)) order_.push_back(static_cast<uint32_t>(r));
+    cursor_ = order_.empty() ? -1 : 0;
+    if (!sortSpec_.isEmpty()) sort(sortSpec_);
+    if (currentStored >= 0) {
+        const auto at = std::find(order_.begin(), order_.end(), uint32_t(currentStored));
+        if (at != order_.end()) cursor_ = static_cast<int>(at - order_.begin());
+    }
+}
+
+bool Dataset::storedContains(int stored, int col, const QByteArray& needle) const
+{
+    if (col < 0 || col >= fields_.size() || columns_[col].offsets[stored] == kNull) return false;
+    if (needle.isEmpty()) return true;
+    if (tagAt(stored, col) != TagText) return storedValue(stored, col).toString().toUtf8().contains(needle);
+    uint32_t length = 0;
+    const char* hay = payload(stored, col, &length);
+    const auto fold = [](char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch; };
+    const int n = static_cast<int>(needle.size());
+    for (int at = 0; at + n <= static_cast<int>(length); ++at) {
+        int i = 0;
+        while (i < n && fold(hay[at + i]) == fold(needle[i])) ++i;
+        if (i == n) return true;
+    }
+    return false;
 }
 
 int Dataset::find(int col, const QVariant& v) const

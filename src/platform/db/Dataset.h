@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <QVector>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 // What a column holds, from its declared type or, for expressions, its values.
@@ -80,6 +81,16 @@ public:
     const QString& sortSpec() const { return sortSpec_; }
     int find(int col, const QVariant& v) const;          // first position holding v, or -1
     bool locate(const QString& fieldName, const QVariant& v);  // moves the current row
+
+    // --- narrowing: a view over the stored rows, nothing re-read ---
+    int storedRowCount() const { return storedRows_; }
+    // Shows the stored rows `keep` accepts, in stored order, under the current
+    // sort; rows removed before come back if accepted.
+    void narrow(const std::function<bool(int stored)>& keep);
+    // Whether a stored text cell holds `needle` (UTF-8) with ASCII letters
+    // compared without regard to case: what the engine's LIKE '%…%' matches.
+    // A null cell never does; an empty needle always does.
+    bool storedContains(int stored, int col, const QByteArray& needle) const;
 
     // --- source, for reopening ---
     const QString& sql() const { return sql_; }
