@@ -4,6 +4,7 @@
 // under 64 MB, time within twice the copy, the list under 50 ms.
 #include "data/Schema.h"
 #include "details/AttachmentStore.h"
+#include "details/managers/ManagerQuery.h"
 #include "details/DetailRecords.h"
 #include "platform/db/Connection.h"
 
@@ -164,6 +165,34 @@ void listTab(benchmark::State& state)
     }
 }
 BENCHMARK(listTab)->Name("attach/tab_100x10MB")->Unit(benchmark::kMillisecond);
+
+// The attachment manager's list, every date, over 1,000 attachments of 1 MB:
+// its time and its memory, which must not follow the attachments' size.
+void managerList(benchmark::State& state)
+{
+    const QString file = cacheFile("attach1000x1.mdb");
+    if (!QFile::exists(file)) {
+        const QString source = sourceFile("attach1.bin", qint64(1) << 20);
+        auto made = freshDatabase(file + QStringLiteral(".part"));
+        for (int i = 0; i < 1000; ++i) attach(*made, source);
+        made.reset();
+        QFile::rename(file + QStringLiteral(".part"), file);
+    }
+    auto c = Connection::open(file, Schema::databasePassword());
+    ManagerFilter f;
+    f.fromTicked = f.toTicked = false;
+    const SqlWithParams q = ManagerListQuery(ManagerDescription::attachments(), f);
+    const long before = statusKb("VmRSS:");
+    resetPeak();
+    int rows = 0;
+    for (auto _ : state) {
+        const Dataset ds = c->query(q.sql, q.params);
+        rows = ds.rowCount();
+    }
+    state.counters["rows"] = rows;
+    state.counters["peak_growth_MB"] = (statusKb("VmHWM:") - before) / 1024.0;
+}
+BENCHMARK(managerList)->Name("attach/manager_1000x1MB")->Unit(benchmark::kMillisecond);
 }
 
 int main(int argc, char** argv)

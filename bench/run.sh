@@ -55,7 +55,10 @@ fi
 
 # Receipt/payment totals end to end against one hand-written GROUP BY; the detail list.
 stat_csv=$build/bench-stat.csv
-"$build/bench/korvan_bench_stat" --benchmark_out="$stat_csv" --benchmark_out_format=csv
+# The CSV reporter wants one set of counters per file: the detail list, with
+# its memory counters, runs apart.
+"$build/bench/korvan_bench_stat" --benchmark_filter='totals|groupby' --benchmark_out="$stat_csv" --benchmark_out_format=csv
+"$build/bench/korvan_bench_stat" --benchmark_filter='detail'
 sms() { awk -F, -v n="\"$1\"" '$1 == n { print $3 }' "$stat_csv"; }
 tc=$(sms "totals/contract/100000/iterations:3"); tk=$(sms "totals/client/100000/iterations:3")
 gc=$(sms "groupby/contract/100000/iterations:3"); gk=$(sms "groupby/client/100000/iterations:3")
