@@ -1,4 +1,5 @@
 #include "ImportSupport.h"
+#include "XlsFixture.h"
 #include "MaintenanceSupport.h"
 
 #include "details/TDLGeditCurList.h"
@@ -34,6 +35,7 @@ struct ReaderRow {
 void PrintTo(const ReaderRow& r, std::ostream* os) { *os << r.name; }
 
 const ReaderRow kReaderRows[] = {
+    {"xls", "a.xls", [](const QString& p) { return XlsFixture::write(p, QStringLiteral("合同"), kRows); }},
     {"xlsxShared", "a.xlsx", [](const QString& p) { return writeXlsx(p, kRows, false); }},
     {"xlsxInline", "b.xlsx", [](const QString& p) { return writeXlsx(p, kRows, true); }},
     {"csvUtf8", "a.csv", [](const QString& p) { return writeCsv(p, kRows, CsvKind::Utf8); }},
@@ -318,8 +320,17 @@ TEST_F(ImportWizard, AdminToolImportsAllOrNothing)
     EXPECT_TRUE(out.contains(QStringLiteral("第4行"))) << out.toStdString();
     EXPECT_EQ(run(good, &out), 0) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("imported 3 rows"))) << out.toStdString();
+    // The same rows from an Excel 97-2003 workbook store the same values.
+    const QString oldFormat = QDir(home()).filePath(QStringLiteral("good.xls"));
+    ASSERT_TRUE(XlsFixture::write(oldFormat, QStringLiteral("合同"), kRows));
+    EXPECT_EQ(run(oldFormat, &out), 0) << out.toStdString();
     dmData->attach(secondConnection());
-    EXPECT_EQ(contracts(), 3);
-    EXPECT_EQ(db().scalar(QStringLiteral("select F_name from Contract where F_code = 'HT-002'")).toString(),
+    EXPECT_EQ(contracts(), 6);
+    EXPECT_EQ(db().scalar(QStringLiteral("select F_name from Contract where F_code = 'HT-002' order by F_ID")).toString(),
               QStringLiteral("含,逗号\n和换行"));
+    const Dataset pairs = db().query(QStringLiteral(
+        "select count(*) from Contract a join Contract b on a.F_code = b.F_code and a.F_ID < b.F_ID "
+        "where a.F_name is b.F_name and a.F_totalPrice is b.F_totalPrice and a.F_date is b.F_date "
+        "and a.F_SFflag is b.F_SFflag"));
+    EXPECT_EQ(pairs.integer(0, 0), 3);
 }
