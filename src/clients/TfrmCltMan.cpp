@@ -34,6 +34,7 @@ void ShowClientRegister(QWidget* parent)
 TfrmCltMan::TfrmCltMan(QWidget* parent) : QDialog(parent), ui(new Ui::TfrmCltMan)
 {
     ui->setupUi(this);
+    moves_.attach(ui->DBGridEh1, ui->tbFirst, ui->tbPrior, ui->tbNext, ui->tbLast);
     FormCreate();
 }
 
@@ -203,49 +204,11 @@ void TfrmCltMan::tbDelClick()
         reopenList();
 }
 
-void TfrmCltMan::setMoveButtons(bool backward, bool forward)
-{
-    ui->tbFirst->setEnabled(backward);
-    ui->tbPrior->setEnabled(backward);
-    ui->tbNext->setEnabled(forward);
-    ui->tbLast->setEnabled(forward);
-}
-
-void TfrmCltMan::tbFirstClick()
-{
-    if (!QryMain.isEmpty()) ui->DBGridEh1->setCurrentRow(0);
-    setMoveButtons(false, true);
-}
-
-void TfrmCltMan::tbLastClick()
-{
-    if (!QryMain.isEmpty()) ui->DBGridEh1->setCurrentRow(QryMain.rowCount() - 1);
-    setMoveButtons(true, false);
-}
-
-void TfrmCltMan::tbPriorClick()
-{
-    const int row = ui->DBGridEh1->currentRow();
-    if (row <= 0) {
-        setMoveButtons(false, true);
-        return;
-    }
-    ui->DBGridEh1->setCurrentRow(row - 1);
-    ui->tbNext->setEnabled(true);
-    ui->tbLast->setEnabled(true);
-}
-
-void TfrmCltMan::tbNextClick()
-{
-    const int row = ui->DBGridEh1->currentRow();
-    if (row < 0 || row >= QryMain.rowCount() - 1) {
-        setMoveButtons(true, false);
-        return;
-    }
-    ui->DBGridEh1->setCurrentRow(row + 1);
-    ui->tbFirst->setEnabled(true);
-    ui->tbPrior->setEnabled(true);
-}
+void TfrmCltMan::setMoveButtons(bool backward, bool forward) { moves_.set(backward, forward); }
+void TfrmCltMan::tbFirstClick() { moves_.first(); }
+void TfrmCltMan::tbPriorClick() { moves_.prior(); }
+void TfrmCltMan::tbNextClick() { moves_.next(); }
+void TfrmCltMan::tbLastClick() { moves_.last(); }
 
 void TfrmCltMan::tbExpertClick()
 {

@@ -1,6 +1,7 @@
 #pragma once
 #include "clients/ClientQuery.h"
 #include "platform/db/Dataset.h"
+#include "widgets/GridMoveButtons.h"
 
 #include <QDialog>
 
@@ -57,6 +58,7 @@ private:
 
     Ui::TfrmCltMan* ui;
     WindowKeys* keys_ = nullptr;
+    GridMoveButtons moves_;
     QMenu* PopupMenu1 = nullptr;
     QLabel* panels_[3] = {};
     Dataset QryMain;

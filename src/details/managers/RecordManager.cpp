@@ -23,6 +23,7 @@ RecordManager::RecordManager(const ManagerDescription& description, QWidget* par
     : QDialog(parent), d_(description), ui(new Ui::RecordManager)
 {
     ui->setupUi(this);
+    moves_.attach(ui->DBGridEh1, ui->tbFirst, ui->tbPrior, ui->tbNext, ui->tbLast);
     setObjectName(d_.className);
     setWindowTitle(d_.caption);
     setWindowFlag(Qt::WindowMaximizeButtonHint);
@@ -256,49 +257,11 @@ void RecordManager::tbDelClick()
     }
 }
 
-void RecordManager::setMoveButtons(bool backward, bool forward)
-{
-    ui->tbFirst->setEnabled(backward);
-    ui->tbPrior->setEnabled(backward);
-    ui->tbNext->setEnabled(forward);
-    ui->tbLast->setEnabled(forward);
-}
-
-void RecordManager::tbFirstClick()
-{
-    if (!QryMain.isEmpty()) ui->DBGridEh1->setCurrentRow(0);
-    setMoveButtons(false, true);
-}
-
-void RecordManager::tbLastClick()
-{
-    if (!QryMain.isEmpty()) ui->DBGridEh1->setCurrentRow(QryMain.rowCount() - 1);
-    setMoveButtons(true, false);
-}
-
-void RecordManager::tbPriorClick()
-{
-    const int row = ui->DBGridEh1->currentRow();
-    if (row <= 0) {
-        setMoveButtons(false, true);
-        return;
-    }
-    ui->DBGridEh1->setCurrentRow(row - 1);
-    ui->tbNext->setEnabled(true);
-    ui->tbLast->setEnabled(true);
-}
-
-void RecordManager::tbNextClick()
-{
-    const int row = ui->DBGridEh1->currentRow();
-    if (row < 0 || row >= QryMain.rowCount() - 1) {
-        setMoveButtons(true, false);
-        return;
-    }
-    ui->DBGridEh1->setCurrentRow(row + 1);
-    ui->tbFirst->setEnabled(true);
-    ui->tbPrior->setEnabled(true);
-}
+void RecordManager::setMoveButtons(bool backward, bool forward) { moves_.set(backward, forward); }
+void RecordManager::tbFirstClick() { moves_.first(); }
+void RecordManager::tbPriorClick() { moves_.prior(); }
+void RecordManager::tbNextClick() { moves_.next(); }
+void RecordManager::tbLastClick() { moves_.last(); }
 
 QString RecordManager::reportVariable(const QString& name) const
 {

@@ -2,6 +2,7 @@
 #include "data/SqlParts.h"
 #include "details/managers/ManagerQuery.h"
 #include "platform/db/Dataset.h"
+#include "widgets/GridMoveButtons.h"
 
 #include <QDialog>
 
@@ -70,6 +71,7 @@ private:
     const ManagerDescription& d_;
     Ui::RecordManager* ui;
     WindowKeys* keys_ = nullptr;
+    GridMoveButtons moves_;
     QMenu* PopupMenu1 = nullptr;
     QLabel* panels_[4] = {};
     QTimer* searchSettle_ = nullptr;
