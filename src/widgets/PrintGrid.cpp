@@ -12,7 +12,9 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPrintPreviewDialog>
+#include <QPdfWriter>
 #include <QPrinter>
+#include <QSaveFile>
 #include <QToolBar>
 
 namespace {
@@ -99,17 +101,18 @@ public:
             : footer;
     }
 
-    void paint(QPrinter* printer)
+    // A printer for the preview and paper, a PDF writer for files.
+    bool paint(QPagedPaintDevice* printer)
     {
         QPainter p;
-        if (!p.begin(printer)) return;
+        if (!p.begin(printer)) return false;
         measure(printer);
         paginate();
         for (int i = 0; i < pages_.size(); ++i) {
             if (i > 0) printer->newPage();
             paintPage(p, i);
         }
-        p.end();
+        return p.end();
     }
 
 private:
@@ -122,10 +125,10 @@ private:
 
     double mm(double v) const { return v * res_ / 25.4; }
 
-    void measure(QPrinter* printer)
+    void measure(QPagedPaintDevice* printer)
     {
-        res_ = printer->resolution();
-        area_ = QRectF(QPointF(0, 0), printer->pageLayout().paintRectPixels(printer->resolution()).size());
+        res_ = printer->logicalDpiX();
+        area_ = QRectF(QPointF(0, 0), printer->pageLayout().paintRectPixels(res_).size());
         body_ = printFont(9);
         bold_ = printFont(9, true);
         head_ = printFont(9);  // page header and footer
@@ -287,14 +290,26 @@ void preparePrinter(QPrinter& printer, const QString& title)
     printer.setCreator(QStringLiteral("Korvan"));
 }
 
+// Written whole or not at all: a failed write leaves a file of that name as it was.
 bool writePdf(GridPrintout& out, const QString& title, const QString& fileName)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(fileName);
-    preparePrinter(printer, title);
-    out.paint(&printer);
-    return QFileInfo(fileName).isFile() && QFileInfo(fileName).size() > 0;
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    bool painted = false;
+    {
+        QPdfWriter pdf(&file);
+        pdf.setResolution(1200);
+        pdf.setPageSize(QPageSize(QPageSize::A4));
+        pdf.setPageMargins(QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter);
+        pdf.setTitle(title);
+        pdf.setCreator(QStringLiteral("Korvan"));
+        painted = out.paint(&pdf);
+    }
+    if (!painted) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
 }
 }
 

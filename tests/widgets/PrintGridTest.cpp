@@ -4,6 +4,7 @@
 #include "widgets/PrintGrid.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -116,4 +117,23 @@ TEST_F(PrintGridTest, UnwritableFileIsReported)
     fill(1);
     EXPECT_FALSE(PrintGridToPdf(&grid, QStringLiteral("x"), 1, QString(), QString(),
                                 QDir(home()).filePath(QStringLiteral("no/such/dir/x.pdf"))));
+}
+
+// A file is replaced whole: written under another name, then moved over the old one.
+TEST_F(PrintGridTest, ReplacingAFileLeavesOnlyTheNewPdf)
+{
+    fill(3);
+    const QString dir = QDir(home()).filePath(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(dir));
+    const QString file = QDir(dir).filePath(QStringLiteral("list.pdf"));
+    {
+        QFile old(file);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("an older file");
+    }
+    ASSERT_TRUE(PrintGridToPdf(&grid, QStringLiteral("替换"), 1, QString(), QString(), file));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.read(5) == "%PDF-");
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files), QStringList{QStringLiteral("list.pdf")});
 }
