@@ -43,6 +43,15 @@ ManagerDescription::GroupType salesmen(const char* caption, const char* column)
     return {u(caption), QLatin1String(column), ManagerDescription::GroupType::Salesmen};
 }
 
+// An editor whose saves never write into a contract.
+ManagerDescription::Editor editorWritingNoContract(void (*show)(int, DataGrid*, std::function<void()>, QWidget*))
+{
+    return [show](int mode, DataGrid* list, std::function<void()> refresh, QWidget* parent) {
+        show(mode, list, std::move(refresh), parent);
+        return false;
+    };
+}
+
 ManagerDescription makeReceipts()
 {
     const auto col = makeGridColumn;
@@ -69,10 +78,7 @@ ManagerDescription makeReceipts()
                               col("F_KPprice", "开票金额", 90), col("F_memo1", "备注", 200),
                               col("F_operName", "录入人员", 70)};
     d.emptyDateFields = latin({"c_date", "F_beginDate", "F_endDate", "F_date", "F_YSdate", "F_SKdate"});
-    d.editor = [](int mode, DataGrid* list, std::function<void()> refresh, QWidget* parent) {
-        ShowReceiptManagerEditor(mode, list, std::move(refresh), parent);
-        return false;
-    };
+    d.editor = editorWritingNoContract(&ShowReceiptManagerEditor);
     return d;
 }
 
@@ -103,10 +109,7 @@ ManagerDescription makeExecution()
                               col("F_empName", "经手人员", 70), col("F_editDate", "编辑日期", 80),
                               col("F_memo1", "备注", 200)};
     d.emptyDateFields = latin({"c_date", "F_beginDate", "F_endDate", "F_ZXdate", "F_editDate"});
-    d.editor = [](int mode, DataGrid* list, std::function<void()> refresh, QWidget* parent) {
-        ShowExecutionManagerEditor(mode, list, std::move(refresh), parent);
-        return false;
-    };
+    d.editor = editorWritingNoContract(&ShowExecutionManagerEditor);
     return d;
 }
 
@@ -175,10 +178,7 @@ ManagerDescription makeAttachments()
                               col("F_filePos", "所在位置", 200), col("F_memo1", "主要内容", 200),
                               col("F_empName", "经手人", 60), col("F_editDate", "编辑日期", 80)};
     d.emptyDateFields = latin({"c_date", "F_beginDate", "F_endDate", "F_editDate"});
-    d.editor = [](int mode, DataGrid* list, std::function<void()> refresh, QWidget* parent) {
-        ShowAttachmentManagerEditor(mode, list, std::move(refresh), parent);
-        return false;
-    };
+    d.editor = editorWritingNoContract(&ShowAttachmentManagerEditor);
     return d;
 }
 }
