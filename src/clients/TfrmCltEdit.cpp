@@ -11,7 +11,7 @@
 #include "widgets/WindowKeys.h"
 #include "platform/Messages.h"
 
-#include <sqlcipher/sqlite3.h>
+#include "platform/db/DbCodes.h"
 
 namespace {
 // The colour of a code the program fills in itself.
@@ -176,7 +176,7 @@ void TfrmCltEdit::Button1Click()
         return;
     } catch (const DbError& e) {
         // An over-long text names its column and limit; anything else is the connection's.
-        if ((e.code() & 0xff) == SQLITE_CONSTRAINT) ShowMess(e.message(), MessError);
+        if ((e.code() & 0xff) == DbCode::Constraint) ShowMess(e.message(), MessError);
         else ShowMess(QStringLiteral("保存失败，请检测数据库连接！") + QLatin1Char('\n') + e.message(), MessError);
         return;
     }

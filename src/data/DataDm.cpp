@@ -75,7 +75,8 @@ void TdmData::reloadSettings() { settings_.load(ProgramFolder::file(QStringLiter
 void TdmData::attach(std::unique_ptr<Connection> connection)
 {
     cnn_ = std::move(connection);
-    lock_ = cnn_ ? InstanceLock::shared(cnn_->path()) : nullptr;
+    // A server tells its clients apart itself; only a file needs the side lock.
+    lock_ = cnn_ && cnn_->engine() == Connection::Engine::File ? InstanceLock::shared(cnn_->path()) : nullptr;
     ConnectOk = static_cast<bool>(cnn_);
 }
 
@@ -130,7 +131,7 @@ bool TdmData::tryConnect(const QString& file, bool createWhenMissing)
     }
     const OpenDiagnosis d = DiagnoseOpenedFile(
         file,
-        c->scalar(QStringLiteral("select count(*) from sqlite_master where type='table' and name='Contract'")).toInt() > 0,
+        c->hasTable(QStringLiteral("Contract")),
         c->scalar(QStringLiteral("PRAGMA page_size")).toInt());
     if (!d.text.isEmpty()) {
         c.reset();

@@ -21,7 +21,7 @@ DatabaseCheck DatabaseCheck::of(const QString& file)
     try {
         const OpenDiagnosis d = DiagnoseOpenedFile(
             file,
-            c->scalar(QStringLiteral("select count(*) from sqlite_master where type='table' and name='Contract'")).toInt() > 0,
+            c->hasTable(QStringLiteral("Contract")),
             c->scalar(QStringLiteral("PRAGMA page_size")).toInt());
         if (!d.text.isEmpty()) {
             r.status = d.problem == OpenProblem::Damaged ? Status::Damaged : Status::CannotOpen;

@@ -2,6 +2,7 @@
 
 #include "data/SeedData.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Dialect.h"
 
 #include <QSet>
 #include <QStringList>
@@ -91,28 +92,20 @@ QVector<Table> buildTables()
     };
 }
 
-QString columnSql(const Table& t, const Column& c)
+FieldKind kindOf(ColType type)
 {
-    const QString name = QString::fromLatin1(c.name);
-    switch (c.type) {
-    case T::AutoId: return name + QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT");
-    case T::Integer: return name + QStringLiteral(" INTEGER DEFAULT 0");
-    case T::Real: return name + QStringLiteral(" REAL DEFAULT 0");
-    case T::Memo: return name + QStringLiteral(" MEMOTEXT COLLATE NOCASE");
-    case T::Date: return name + QStringLiteral(" DATETEXT");
-    case T::DateTime: return name + QStringLiteral(" DATETIMETEXT");
-    case T::Bool: return name + QStringLiteral(" BOOLINT NOT NULL DEFAULT 0");
-    case T::Blob: return name + QStringLiteral(" BLOB");
-    case T::Text:
-        // The constraint's name carries table, column and width, so that an
-        // over-long value can be reported in words (see friendlyDbMessage).
-        // Text compares without regard to case, as the stored names and code-list
-        // types ("empName", "empname") are used.
-        return QStringLiteral("%1 TEXT COLLATE NOCASE CONSTRAINT len_%2__%1__%3 CHECK(length(%1) <= %3)")
-            .arg(name, QString::fromLatin1(t.name))
-            .arg(c.width);
+    switch (type) {
+    case T::AutoId:
+    case T::Integer: return FieldKind::Integer;
+    case T::Real: return FieldKind::Real;
+    case T::Text: return FieldKind::Text;
+    case T::Memo: return FieldKind::Memo;
+    case T::Date: return FieldKind::Date;
+    case T::DateTime: return FieldKind::DateTime;
+    case T::Bool: return FieldKind::Bool;
+    case T::Blob: return FieldKind::Blob;
     }
-    return name;
+    return FieldKind::Text;
 }
 }
 
@@ -149,17 +142,18 @@ QString laterIndexesSql()
 }
 }
 
-QString tableSql(const Table& t)
+QString tableSql(const Table& t, Connection::Engine engine)
 {
-    QStringList cols;
-    for (const Column& c : t.columns) cols << columnSql(t, c);
-    return QStringLiteral("CREATE TABLE %1 (\n  %2\n)").arg(QString::fromLatin1(t.name), cols.join(QStringLiteral(",\n  ")));
+    QVector<Dialect::ColumnDef> cols;
+    for (const Column& c : t.columns)
+        cols.push_back({QString::fromLatin1(c.name), kindOf(c.type), c.width, c.type == T::AutoId});
+    return Dialect::createTableSql(engine, QString::fromLatin1(t.name), cols);
 }
 
-QString createSql()
+QString createSql(Connection::Engine engine)
 {
     QString sql;
-    for (const Table& t : tables()) sql += tableSql(t) + QStringLiteral(";\n");
+    for (const Table& t : tables()) sql += tableSql(t, engine) + QStringLiteral(";\n");
     // Lookups every list makes often.
     sql += QStringLiteral(
         "CREATE INDEX ix_contract_cltid ON Contract(F_cltID);\n"
@@ -182,7 +176,8 @@ QString createSql()
 void create(Connection& c)
 {
     auto tx = c.transaction(true);
-    c.execScript(createSql());
+    c.prepareSchema();
+    c.execScript(createSql(c.engine()));
     seed(c);
     tx.commit();
 }
@@ -192,11 +187,8 @@ void seed(Connection& c) { SeedData::insertAll(c); }
 void addMissingIndexes(Connection& c)
 {
     for (const auto& ix : kLaterIndexes) {
-        const bool present = c.scalar(QStringLiteral("select count(*) from sqlite_master where type = 'index' and name = ?"),
-                                      {QString::fromLatin1(ix[0])})
-                                 .toInt() > 0;
-        if (present) continue;
         try {
+            if (c.hasIndex(QString::fromLatin1(ix[0]))) continue;
             c.execScript(QString::fromLatin1(ix[1]));
         } catch (const DbError&) {
             // A read-only file or another instance's lock: next start tries again.
@@ -252,9 +244,9 @@ void widenColumns(Connection& c)
         const Table* t = tableNamed(w.table);
         if (!t) continue;
         try {
-            const Dataset stored = c.query(
-                QStringLiteral("select sql from sqlite_master where type = 'table' and name = ?"), {QString::fromLatin1(w.table)});
-            if (stored.isEmpty() || stored.text(0, 0) == tableSql(*t)) continue;
+            // Only the file keeps a table's statement; a server's tables are made by this version.
+            const QString stored = c.storedTableSql(QString::fromLatin1(w.table));
+            if (stored.isEmpty() || stored == tableSql(*t)) continue;
             rebuild(c, *t, w.indexes);
         } catch (const DbError&) {
             // A read-only file or another instance's lock: the table keeps its
@@ -269,14 +261,13 @@ QStringList missingParts(Connection& c)
     QStringList missing;
     for (const Table& t : tables()) {
         const QString table = QString::fromLatin1(t.name);
-        const Dataset info = c.query(QStringLiteral("PRAGMA table_info(\"%1\")").arg(table));
-        if (info.isEmpty()) {
+        const QStringList stored = c.columnNames(table);
+        if (stored.isEmpty()) {
             missing << QStringLiteral("表 %1").arg(table);
             continue;
         }
         QSet<QString> have;
-        const int nameCol = info.fieldIndex(QStringLiteral("name"));
-        for (int r = 0; r < info.rowCount(); ++r) have.insert(info.text(r, nameCol).toLower());
+        for (const QString& name : stored) have.insert(name.toLower());
         for (const Column& col : t.columns)
             if (!have.contains(QString::fromLatin1(col.name).toLower()))
                 missing << QStringLiteral("列 %1.%2").arg(table, QString::fromLatin1(col.name));

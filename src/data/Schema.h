@@ -2,7 +2,7 @@
 #include <QString>
 #include <QVector>
 
-class Connection;
+#include "platform/db/Connection.h"
 
 // The tables and columns of the database, defined once. Used to create a new
 // database, and by korvan-admin to verify an existing one.
@@ -21,8 +21,9 @@ struct Table {
 };
 
 const QVector<Table>& tables();
-QString createSql();  // every CREATE TABLE statement
-QString tableSql(const Table& t);  // one table's CREATE TABLE statement, as stored in the file
+// Every CREATE TABLE statement, and one table's (as the file stores it), for an engine.
+QString createSql(Connection::Engine engine = Connection::Engine::File);
+QString tableSql(const Table& t, Connection::Engine engine = Connection::Engine::File);
 
 // Creates all tables and the seed rows in an empty database, in one transaction.
 void create(Connection& c);

@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 #include "platform/ProgramFolder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -20,17 +21,57 @@ QString KorvanTest::templateFile()
     return file;
 }
 
+bool KorvanTest::onServer() { return !qEnvironmentVariableIsEmpty("KORVAN_TEST_SERVER"); }
+
+QString KorvanTest::serverInfo(const QString& database)
+{
+    return QString::fromLocal8Bit(qgetenv("KORVAN_TEST_SERVER")) + QStringLiteral(" dbname=") + database;
+}
+
+namespace {
+// The server's maintenance connection, and the seeded template database of
+// this test program (one per process: programs run side by side).
+Connection& serverAdmin()
+{
+    static std::unique_ptr<Connection> admin = Connection::openServer(KorvanTest::serverInfo(QStringLiteral("postgres")));
+    return *admin;
+}
+
+QString serverTemplate()
+{
+    static QString name;
+    if (name.isEmpty()) {
+        const QString candidate = QStringLiteral("korvan_tpl_%1").arg(QCoreApplication::applicationPid());
+        serverAdmin().execScript(QStringLiteral("DROP DATABASE IF EXISTS %1; CREATE DATABASE %1 TEMPLATE template0").arg(candidate));
+        auto c = Connection::openServer(KorvanTest::serverInfo(candidate));
+        Schema::create(*c);
+        name = candidate;
+    }
+    return name;
+}
+}
+
 void KorvanTest::SetUp()
 {
     ASSERT_TRUE(dir_.isValid());
     ProgramFolder::set(dir_.path());
     QDir(dir_.path()).mkpath(QStringLiteral("data"));
-    ASSERT_TRUE(QFile::copy(templateFile(), dbFile()));
     Clock::setFixed(QDateTime(QDate(2026, 3, 9), QTime(10, 0, 0)));
+    std::unique_ptr<Connection> connection;
+    if (onServer()) {
+        static int serial = 0;
+        const QString tpl = serverTemplate();
+        serverDatabase_ = QStringLiteral("korvan_t_%1_%2").arg(QCoreApplication::applicationPid()).arg(++serial);
+        serverAdmin().execScript(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(serverDatabase_, tpl));
+        connection = Connection::openServer(serverInfo(serverDatabase_));
+    } else {
+        ASSERT_TRUE(QFile::copy(templateFile(), dbFile()));
+        connection = Connection::open(dbFile(), Schema::databasePassword());
+    }
     dm_ = std::make_unique<TdmData>();
     dmData = dm_.get();
     dm_->reloadSettings();
-    dm_->attach(Connection::open(dbFile(), Schema::databasePassword()));
+    dm_->attach(std::move(connection));
     AppState() = AppStateRecord{};
     AppState().OperName = QStringLiteral("admin");
     AppState().CanApprove = true;
@@ -45,11 +86,14 @@ void KorvanTest::TearDown()
     dm_.reset();
     dmData = nullptr;
     Clock::reset();
+    if (!serverDatabase_.isEmpty())
+        serverAdmin().execScript(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(serverDatabase_));
 }
 
 QString KorvanTest::dbFile() const { return QDir(dir_.path()).filePath(QStringLiteral("data/Contract.mdb")); }
 
 std::unique_ptr<Connection> KorvanTest::secondConnection() const
 {
+    if (!serverDatabase_.isEmpty()) return Connection::openServer(serverInfo(serverDatabase_));
     return Connection::open(dbFile(), Schema::databasePassword());
 }

@@ -3,13 +3,13 @@
 #include "platform/db/DbError.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
 #include <memory>
 
 struct sqlite3;
 class QIODevice;
-struct sqlite3_stmt;
 
 // Page cache of every connection the program and its tools open, in KiB (an
 // upper bound: pages are taken only as statements read them). SQLCipher
@@ -24,93 +24,114 @@ constexpr int kPageCacheKiB = 192 * 1024;
 constexpr int kCipherPageSize = 4096;
 constexpr int kOldCipherPageSize = 1024;
 
-// The one way to the database file: an encrypted SQLite (SQLCipher) database.
-// Statements are written in the Jet forms the windows use and pass through the
-// dialect; values are always bound, never pasted into the text. Failures throw
-// DbError.
+// The one way to the database. Two engines stand behind it: the encrypted
+// database file (SQLCipher), the default for one user, and a PostgreSQL server
+// for offices that share one database. Statements are written in the Jet forms
+// the windows use and pass through the engine's dialect; values are always
+// bound, never pasted into the text. Failures throw DbError.
 class Connection {
 public:
     enum class OpenMode { Existing, Create };
+    enum class Engine { File, Server };
 
     // Opens (or creates) the file keyed with the password. Throws DbError when
     // the file is missing, is not a database or has another key.
     static std::unique_ptr<Connection> open(const QString& path, const QString& password,
                                             OpenMode mode = OpenMode::Existing);
-    ~Connection();
+    // Connects to a server with a libpq connection string; the password, when
+    // not empty, is handed to the server apart from the string (never stored).
+    // Throws DbError naming the reason (server down, authentication, no such database).
+    static std::unique_ptr<Connection> openServer(const QString& conninfo, const QString& password = QString());
+
+    virtual ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
+    virtual Engine engine() const = 0;
+    // The file's path, or the server's connection string.
     const QString& path() const { return path_; }
     const QString& password() const { return password_; }
-    sqlite3* handle() const { return db_; }
-    // The file's cipher page size in bytes (kCipherPageSize or kOldCipherPageSize).
-    int pageSize() const { return pageSize_; }
+    // The file engine's handle and cipher page size; null and 0 on a server.
+    virtual sqlite3* handle() const { return nullptr; }
+    virtual int pageSize() const { return 0; }
 
     // Positional values bind to ?, or to :names in the order they first appear.
-    void exec(const QString& sql, const QVariantList& params = {});
-    void exec(const QString& sql, const QVariantMap& named);
-    Dataset query(const QString& sql, const QVariantList& params = {});
-    Dataset query(const QString& sql, const QVariantMap& named);
+    void exec(const QString& sql, const QVariantList& params = {}) { run(sql, params, {}); }
+    void exec(const QString& sql, const QVariantMap& named) { run(sql, {}, named); }
+    Dataset query(const QString& sql, const QVariantList& params = {}) { return fetch(sql, params, {}); }
+    Dataset query(const QString& sql, const QVariantMap& named) { return fetch(sql, {}, named); }
     void requery(Dataset& ds);  // runs the dataset's statement again with its values
     // First column of the first row; a null QVariant when there is no row.
-    QVariant scalar(const QString& sql, const QVariantList& params = {});
+    virtual QVariant scalar(const QString& sql, const QVariantList& params = {}) = 0;
     // Runs a script of several statements with no values (schema creation).
-    void execScript(const QString& sql);
+    virtual void execScript(const QString& sql) = 0;
 
     // A statement prepared once and run many times with new values (bulk
     // inserts). It must not outlive its connection.
     class Prepared {
     public:
-        Prepared(Prepared&& other) noexcept;
-        Prepared(const Prepared&) = delete;
-        Prepared& operator=(const Prepared&) = delete;
-        ~Prepared();
-        void run(const QVariantList& params);
+        class Statement {
+        public:
+            virtual ~Statement() = default;
+            virtual void run(const QVariantList& params) = 0;
+        };
+        explicit Prepared(std::unique_ptr<Statement> s) : s_(std::move(s)) {}
+        void run(const QVariantList& params) { s_->run(params); }
 
     private:
-        friend class Connection;
-        Prepared(Connection* c, sqlite3_stmt* s, QString sql) : c_(c), s_(s), sql_(std::move(sql)) {}
-        Connection* c_;
-        sqlite3_stmt* s_;
-        QString sql_;
+        std::unique_ptr<Statement> s_;
     };
-    Prepared prepared(const QString& sql);
+    Prepared prepared(const QString& sql) { return Prepared(prepareStatement(sql)); }
 
-    // Incremental blob I/O on one value of a row (table and column are our own
-    // names, never user text): the value is never held whole in memory.
-    // writeBlob makes the value `size` bytes long and fills it from `source`
-    // (a short read throws DbError); readBlob hands the stored bytes to `sink`
-    // in chunks, in order, until the sink returns false. Sizes the engine
-    // cannot hold (over maxValueBytes()) are refused with a DbError.
-    void writeBlob(const QString& table, const QString& column, qint64 rowid, QIODevice& source, qint64 size);
-    void readBlob(const QString& table, const QString& column, qint64 rowid,
-                  const std::function<bool(const char* data, int length)>& sink);
+    // Streams one value of a row (table and column are our own names, never
+    // user text; the row is named by its key). writeBlob makes the value `size`
+    // bytes long and fills it from `source` (a short read throws DbError);
+    // readBlob hands the stored bytes to `sink` in chunks, in order, until the
+    // sink returns false. Sizes the engine cannot hold (over maxValueBytes())
+    // are refused with a DbError.
+    virtual void writeBlob(const QString& table, const QString& column, qint64 rowid, QIODevice& source,
+                           qint64 size) = 0;
+    virtual void readBlob(const QString& table, const QString& column, qint64 rowid,
+                          const std::function<bool(const char* data, int length)>& sink) = 0;
     // The engine's largest value (text or blob) in bytes.
-    qint64 maxValueBytes() const;
+    virtual qint64 maxValueBytes() const = 0;
 
-    qint64 lastInsertId() const;
-    int changes() const;
-    bool inTransaction() const;
+    virtual qint64 lastInsertId() const = 0;
+    virtual int changes() const = 0;
+    virtual bool inTransaction() const = 0;
 
     // How long a statement waits for another program instance's lock.
-    void setBusyTimeout(int ms);
+    virtual void setBusyTimeout(int ms) = 0;
 
     // The one bound on every wait for another program instance's lock (busy
     // statements, backup steps), in milliseconds; 5000 unless set.
     static int lockWaitMs();
     static void setLockWaitMs(int ms);
 
-    // Copies the whole database into a new keyed file at target (with this
-    // file's page size: the engine copies only between equal pages), consistently
-    // even while other instances write. The file appears only when complete;
-    // a lock held by another instance longer than lockWaitMs() ends it with a
-    // DbError and nothing under the target name. progress, when given, hears
-    // (pages copied, pages in all) after each step.
-    void backupTo(const QString& target,
-                  const std::function<void(int, int)>& progress = {}) const;
+    // Copies the whole database into a new file at target, consistently even
+    // while other instances write (the file engine: a keyed copy with this
+    // file's page size; a server: the dump tool's custom format). The file
+    // appears only when complete; a lock held by another instance longer than
+    // lockWaitMs() ends it with a DbError and nothing under the target name.
+    // progress, when given, hears (steps done, steps in all).
+    virtual void backupTo(const QString& target, const std::function<void(int, int)>& progress = {}) const = 0;
+
+    // --- what the database holds, for the schema's own checks ---
+    virtual bool hasTable(const QString& table) = 0;
+    virtual bool hasIndex(const QString& index) = 0;
+    // Column names of a table as stored; empty when there is no such table.
+    virtual QStringList columnNames(const QString& table) = 0;
+    // The statement a table was created with, where the engine keeps it (the
+    // file); empty otherwise.
+    virtual QString storedTableSql(const QString& table) { Q_UNUSED(table); return {}; }
+    // Makes an empty database ready for the schema: what the engine needs
+    // before the first table (types, functions). Nothing on the file engine,
+    // whose functions come with every connection.
+    virtual void prepareSchema() {}
 
     // Scoped transaction: rolls back unless commit() was called. Immediate takes
-    // the write lock at once, for read-max-then-insert sequences.
+    // the write lock at once, for read-max-then-insert sequences: two writers
+    // of keys or codes never interleave, on either engine.
     class Transaction {
     public:
         Transaction(Connection& c, bool immediate);
@@ -126,21 +147,17 @@ public:
     };
     Transaction transaction(bool immediate = false) { return Transaction(*this, immediate); }
 
-private:
+protected:
     Connection() = default;
-    void applySettings();
-    struct Stmt;
-    Stmt prepare(const QString& sql) const;
-    void bind(Stmt& st, const QVariantList& params, const QVariantMap& named) const;
-    void bindTo(sqlite3_stmt* st, const QVariantList& params, const QVariantMap& named) const;
-    void run(const QString& sql, const QVariantList& params, const QVariantMap& named);
-    Dataset fetch(const QString& sql, const QVariantList& params, const QVariantMap& named);
-    [[noreturn]] void fail(int rc, const QString& sql) const;
+    virtual void run(const QString& sql, const QVariantList& params, const QVariantMap& named) = 0;
+    virtual Dataset fetch(const QString& sql, const QVariantList& params, const QVariantMap& named) = 0;
+    virtual std::unique_ptr<Prepared::Statement> prepareStatement(const QString& sql) = 0;
+    virtual void beginTransaction(bool immediate) = 0;
+    virtual void commitTransaction() = 0;
+    virtual void rollbackQuietly() noexcept = 0;
 
-    sqlite3* db_ = nullptr;
     QString path_;
     QString password_;
-    int pageSize_ = kCipherPageSize;
 };
 
 // Opens a keyed database handle on a file without the dialect or functions; used

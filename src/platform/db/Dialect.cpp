@@ -32,8 +32,29 @@ QChar nextNonSpace(const QString& s, int from)
     return from < s.size() ? s[from] : QChar();
 }
 
-QString translateUncached(const QString& sql)
+bool isWord(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
+
+// "()" after position j (spaces allowed): the end of the pair, or -1.
+int emptyCallEnd(const QString& s, int j)
 {
+    int k = j;
+    while (k < s.size() && s[k].isSpace()) ++k;
+    if (k >= s.size() || s[k] != QLatin1Char('(')) return -1;
+    ++k;
+    while (k < s.size() && s[k].isSpace()) ++k;
+    return k < s.size() && s[k] == QLatin1Char(')') ? k + 1 : -1;
+}
+
+// The file engine's statement when server is null; else the server's, with its
+// value bindings and the spellings of the names it uses.
+QString translateUncached(const QString& sql, Dialect::ServerStatement* server)
+{
+    QHash<QString, int> namedSlots;
+    auto addSlot = [&](Dialect::ServerStatement::Slot slot) {
+        server->bindings.push_back(std::move(slot));
+        return QLatin1Char('$') + QString::number(server->bindings.size());
+    };
+    int positional = 0;
     QString out;
     out.reserve(sql.size() + 16);
     // LIMIT clauses waiting for the end of their select, by parenthesis depth.
@@ -44,6 +65,41 @@ QString translateUncached(const QString& sql)
     int i = 0;
     while (i < n) {
         const QChar c = sql[i];
+        if (server && (c == QLatin1Char('"') || c == QLatin1Char('['))) {
+            // A quoted name: the server folds unquoted names to lower case, so a
+            // quoted one is folded too and both name the same column.
+            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
+            int j = sql.indexOf(close, i + 1);
+            if (j < 0) j = n;
+            const QString name = sql.mid(i + 1, j - i - 1);
+            server->spellings.insert(name.toLower(), name);
+            QString folded = name.toLower();
+            folded.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+            out += QLatin1Char('"') + folded + QLatin1Char('"');
+            i = j + 1;
+            lastWord.clear();
+            continue;
+        }
+        if (server && c == QLatin1Char('?')) {
+            out += addSlot({Dialect::ServerStatement::Slot::Positional, positional++, {}});
+            ++i;
+            continue;
+        }
+        if (server && c == QLatin1Char(':') && i + 1 < n && isWordChar(sql[i + 1])
+            && (i == 0 || sql[i - 1] != QLatin1Char(':'))) {
+            int j = i + 1;
+            while (j < n && isWordChar(sql[j])) ++j;
+            const QString name = sql.mid(i + 1, j - i - 1).toLower();
+            auto it = namedSlots.constFind(name);
+            if (it == namedSlots.constEnd()) {
+                out += addSlot({Dialect::ServerStatement::Slot::Named, 0, name});
+                namedSlots.insert(name, server->bindings.size());
+            } else {
+                out += QLatin1Char('$') + QString::number(*it);
+            }
+            i = j;
+            continue;
+        }
         if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('[')) {
             const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
             int j = i + 1;
@@ -109,7 +165,24 @@ QString translateUncached(const QString& sql)
                        && nextNonSpace(sql, j) == QLatin1Char('(')) {
                 // LEFT and RIGHT are join keywords to the engine; as functions they get other names.
                 out += QStringLiteral("jet_") + word.toLower();
+            } else if (server && isWord(word, "collate") && sql.mid(j).trimmed().startsWith(QLatin1String("nocase"), Qt::CaseInsensitive)) {
+                // Text columns compare without regard to case on the server by their type.
+                int k = j;
+                while (k < n && sql[k].isSpace()) ++k;
+                i = k + 6;
+                continue;
+            } else if (server && (isWord(word, "now") || isWord(word, "date")) && emptyCallEnd(sql, j) > 0) {
+                // The program clock, bound as a value: tests and the program choose "today".
+                out += addSlot({isWord(word, "now") ? Dialect::ServerStatement::Slot::Now
+                                                    : Dialect::ServerStatement::Slot::Today, 0, {}})
+                       + QStringLiteral("::text");
+                i = emptyCallEnd(sql, j);
+                lastWord.clear();
+                continue;
+            } else if (server && isWord(word, "ifnull") && nextNonSpace(sql, j) == QLatin1Char('(')) {
+                out += QStringLiteral("coalesce");
             } else {
+                if (server && !server->spellings.contains(word.toLower())) server->spellings.insert(word.toLower(), word);
                 out += word;
             }
             lastWord = word;
@@ -142,9 +215,23 @@ QString translate(const QString& jetSql)
     auto it = cache.constFind(jetSql);
     if (it != cache.constEnd()) return *it;
     if (cache.size() > 4096) cache.clear();
-    const QString out = translateUncached(jetSql);
+    const QString out = translateUncached(jetSql, nullptr);
     cache.insert(jetSql, out);
     return out;
+}
+
+ServerStatement translateForServer(const QString& jetSql)
+{
+    static QHash<QString, ServerStatement> cache;
+    static QMutex lock;
+    QMutexLocker guard(&lock);
+    auto it = cache.constFind(jetSql);
+    if (it != cache.constEnd()) return *it;
+    if (cache.size() > 4096) cache.clear();
+    ServerStatement st;
+    st.text = translateUncached(jetSql, &st);
+    cache.insert(jetSql, st);
+    return st;
 }
 
 QString likeEscape(const QString& value)
@@ -156,5 +243,65 @@ QString likeEscape(const QString& value)
         out += c;
     }
     return out;
+}
+}
+
+namespace Dialect {
+namespace {
+QString fileColumn(const QString& table, const ColumnDef& c)
+{
+    if (c.key) return c.name + QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT");
+    switch (c.kind) {
+    case FieldKind::Integer: return c.name + QStringLiteral(" INTEGER DEFAULT 0");
+    case FieldKind::Real: return c.name + QStringLiteral(" REAL DEFAULT 0");
+    case FieldKind::Memo: return c.name + QStringLiteral(" MEMOTEXT COLLATE NOCASE");
+    case FieldKind::Date: return c.name + QStringLiteral(" DATETEXT");
+    case FieldKind::DateTime: return c.name + QStringLiteral(" DATETIMETEXT");
+    case FieldKind::Bool: return c.name + QStringLiteral(" BOOLINT NOT NULL DEFAULT 0");
+    case FieldKind::Blob: return c.name + QStringLiteral(" BLOB");
+    case FieldKind::Text:
+    case FieldKind::Unknown: break;
+    }
+    return QStringLiteral("%1 TEXT COLLATE NOCASE CONSTRAINT len_%2__%1__%3 CHECK(length(%1) <= %3)")
+        .arg(c.name, table)
+        .arg(c.width);
+}
+
+// Text in byte order ("C"), as the file engine orders it; citext compares the
+// lower-case forms, as NOCASE does.
+QString serverColumn(const QString& table, const ColumnDef& c)
+{
+    if (c.key) return c.name + QStringLiteral(" integer GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY");
+    switch (c.kind) {
+    case FieldKind::Integer: return c.name + QStringLiteral(" integer DEFAULT 0");
+    case FieldKind::Real: return c.name + QStringLiteral(" double precision DEFAULT 0");
+    case FieldKind::Memo: return c.name + QStringLiteral(" memotext");
+    case FieldKind::Date: return c.name + QStringLiteral(" datetext");
+    case FieldKind::DateTime: return c.name + QStringLiteral(" datetimetext");
+    case FieldKind::Bool: return c.name + QStringLiteral(" boolint NOT NULL DEFAULT 0");
+    case FieldKind::Blob: return c.name + QStringLiteral(" bytea");
+    case FieldKind::Text:
+    case FieldKind::Unknown: break;
+    }
+    // The rule's name is quoted so that it keeps the names' spelling for the message.
+    return QStringLiteral("%1 citext COLLATE \"C\" CONSTRAINT \"len_%2__%1__%3\" CHECK(char_length(%1) <= %3)")
+        .arg(c.name, table)
+        .arg(c.width);
+}
+}
+
+QString createTableSql(Connection::Engine engine, const QString& table, const QVector<ColumnDef>& columns)
+{
+    QStringList cols;
+    for (const ColumnDef& c : columns)
+        cols << (engine == Connection::Engine::File ? fileColumn(table, c) : serverColumn(table, c));
+    QString sql = QStringLiteral("CREATE TABLE %1 (\n  %2\n)").arg(table, cols.join(QStringLiteral(",\n  ")));
+    if (engine == Connection::Engine::Server) {
+        // Stored values unpacked: a slice of a large file reads only its own pages.
+        for (const ColumnDef& c : columns)
+            if (c.kind == FieldKind::Blob)
+                sql += QStringLiteral(";\nALTER TABLE %1 ALTER COLUMN %2 SET STORAGE EXTERNAL").arg(table, c.name);
+    }
+    return sql;
 }
 }

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# A throwaway PostgreSQL cluster for the tests and benchmarks.
+#   scripts/pgcluster.sh start DIR   makes a cluster in DIR (which must not exist), starts it on a free
+#                                    port with its socket in DIR, and prints the libpq connection string
+#   scripts/pgcluster.sh stop DIR    stops it and removes DIR
+# The server runs as the invoking user, or as "postgres" when run as root (the server refuses root).
+# Only the socket listens (no TCP); every local user is trusted, and fsync is off: nothing here is kept.
+set -euo pipefail
+
+pgbin() {
+  local d
+  d=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1 || true)
+  if [ -n "$d" ] && [ -x "$d/initdb" ]; then echo "$d"; return; fi
+  dirname "$(command -v initdb)"
+}
+
+as_owner() {
+  if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
+}
+
+free_port() {
+  local p
+  for p in $(seq 54320 54400); do
+    if ! (exec 3<>/dev/tcp/127.0.0.1/$p) 2>/dev/null && [ ! -e "/tmp/.s.PGSQL.$p" ]; then echo "$p"; return; fi
+  done
+  echo "pgcluster: no free port" >&2
+  exit 1
+}
+
+cmd=${1:-}
+dir=${2:-}
+[ -n "$cmd" ] && [ -n "$dir" ] || { echo "usage: $0 start|stop DIR" >&2; exit 2; }
+bin=$(pgbin)
+
+case "$cmd" in
+start)
+  mkdir "$dir"
+  dir=$(cd "$dir" && pwd)
+  [ "$(id -u)" -eq 0 ] && chown postgres: "$dir"
+  as_owner "$bin/initdb" -D "$dir/data" -U korvan --auth=trust --locale=C --encoding=UTF8 >"$dir/initdb.log" 2>&1 \
+    || { cat "$dir/initdb.log" >&2; exit 1; }
+  port=$(free_port)
+  as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 30 \
+    -o "-F -p $port -k $dir -c listen_addresses= -c max_connections=100 -c shared_buffers=128MB" start >/dev/null \
+    || { cat "$dir/server.log" >&2; exit 1; }
+  echo "$port" >"$dir/port"
+  echo "host=$dir port=$port user=korvan"
+  ;;
+stop)
+  if [ -d "$dir/data" ]; then
+    as_owner "$bin/pg_ctl" -D "$dir/data" -m immediate -w -t 30 stop >/dev/null 2>&1 || true
+  fi
+  rm -rf "$dir"
+  ;;
+*)
+  echo "usage: $0 start|stop DIR" >&2
+  exit 2
+  ;;
+esac
