@@ -3,21 +3,21 @@
 #include "platform/db/Connection.h"
 
 namespace {
-// The contract columns a total row keeps, and the grouping of the two windows.
+// The contract columns a total row keeps, by contract and by client.
 const QString kContractColumns = QStringLiteral(
     "c.F_code as F_HTcode,c.F_name as F_HTname,c.F_empName as F_EmpName,c.F_dept as F_dept,"
     "c.F_client1 as F_client1,c.F_client2 as F_client2,c.F_priceUnit as F_priceUnit,c.F_SFflag as F_OperFlag");
-// The sums of the records per link key, read once in index order.
-const QString kSumsByLink = QStringLiteral(
-    "select F_cltID,total(F_SKprice) as sk,total(F_KPprice) as kp from t_SKrec group by F_cltID");
 const QString kClientColumns = QStringLiteral(
     "'' as F_HTcode,'' as F_HTname,'' as F_EmpName,'' as F_dept,"
     "c.F_client1 as F_client1,c.F_client2 as F_client2,c.F_priceUnit as F_priceUnit,c.F_SFflag as F_OperFlag");
-// A row's grouping, which is also its order: the grouping's one sort then
-// gives the order (a contract's code first; party A, party B, currency and
-// direction by client, where the other columns are empty for every row).
+// A total row's grouping, which is also the list's order, so that one sort
+// does both: the code first by contract; party A, party B, currency and
+// direction by client (the other columns are empty in every row there).
 const QString kContractGroups = QStringLiteral("F_HTcode,F_HTname,F_EmpName,F_dept,F_client1,F_client2,F_priceUnit,F_OperFlag");
 const QString kClientGroups = QStringLiteral("F_client1,F_client2,F_priceUnit,F_OperFlag");
+// The sums of the records per link key, read once in index order.
+const QString kSumsByLink = QStringLiteral(
+    "select F_cltID,total(F_SKprice) as sk,total(F_KPprice) as kp from t_SKrec group by F_cltID");
 }
 
 SqlWithParams SKTotalsSql(bool byClient, const SqlWithParams& filter)
