@@ -3,40 +3,44 @@
 #include "platform/db/Connection.h"
 
 namespace {
-// The contract columns a total row keeps, and the grouping of the two windows.
+// The contract columns a total row keeps, by contract and by client.
 const QString kContractColumns = QStringLiteral(
     "c.F_code as F_HTcode,c.F_name as F_HTname,c.F_empName as F_EmpName,c.F_dept as F_dept,"
     "c.F_client1 as F_client1,c.F_client2 as F_client2,c.F_priceUnit as F_priceUnit,c.F_SFflag as F_OperFlag");
-// The sums of the records per link key, read once in index order.
-const QString kSumsByLink = QStringLiteral(
-    "select F_cltID,total(F_SKprice) as sk,total(F_KPprice) as kp from t_SKrec group by F_cltID");
 const QString kClientColumns = QStringLiteral(
     "'' as F_HTcode,'' as F_HTname,'' as F_EmpName,'' as F_dept,"
     "c.F_client1 as F_client1,c.F_client2 as F_client2,c.F_priceUnit as F_priceUnit,c.F_SFflag as F_OperFlag");
+// A total row's grouping, which is also the list's order, so that one sort
+// does both: the code first by contract; party A, party B, currency and
+// direction by client (the other columns are empty in every row there).
+const QString kContractGroups = QStringLiteral("F_HTcode,F_HTname,F_EmpName,F_dept,F_client1,F_client2,F_priceUnit,F_OperFlag");
+const QString kClientGroups = QStringLiteral("F_client1,F_client2,F_priceUnit,F_OperFlag");
+// The sums of the records per link key, read once in index order.
+const QString kSumsByLink = QStringLiteral(
+    "select F_cltID,total(F_SKprice) as sk,total(F_KPprice) as kp from t_SKrec group by F_cltID");
 }
 
 SqlWithParams SKTotalsSql(bool byClient, const SqlWithParams& filter)
 {
     const QString& columns = byClient ? kClientColumns : kContractColumns;
-    // Each selected contract with the sums of its records (looked up by the
-    // link key), and the records of no existing contract; the filter applies
-    // to the contract in both halves, so a filter leaves no orphan record.
+    // The sums per link key, each with its contracts (none for the records of
+    // no existing contract), and the selected contracts without any record:
+    // the records are read once. The filter applies to the contract in both
+    // halves, so a filter also drops the records without a contract.
     SqlWithParams q;
     q.sql = QStringLiteral(
                 "select F_HTcode,F_HTname,F_EmpName,F_dept,F_client1,F_client2,"
                 "sum(F_totalPrice) as F_totalPrice,F_priceUnit,sum(F_SKprice) as F_SKprice,"
                 "sum(F_totalPrice) - sum(F_SKprice) as F_wSKprice,sum(F_KPprice) as F_KPprice,"
                 "sum(F_totalPrice) - sum(F_KPprice) as F_wKPprice,F_OperFlag from ("
-                "select %1,c.F_totalPrice as F_totalPrice,"
-                "ifnull(r.sk, 0.0) as F_SKprice,ifnull(r.kp, 0.0) as F_KPprice "
-                "from contract as c left join (%3) as r on r.F_cltID = c.F_cltID Where (1=1) %2"
+                "select %1,case when c.F_ID is null then 0.0 else c.F_totalPrice end as F_totalPrice,"
+                "r.sk as F_SKprice,r.kp as F_KPprice "
+                "from (%3) as r left join contract as c on c.F_cltID = r.F_cltID Where (1=1) %2"
                 "union all "
-                "select %1,0.0 as F_totalPrice,r.sk as F_SKprice,r.kp as F_KPprice "
-                "from (%3) as r left join contract as c on r.F_cltID = c.F_cltID Where (c.F_ID is null) %2"
-                ") as t group by F_HTcode,F_HTname,F_EmpName,F_dept,F_client1,F_client2,F_priceUnit,F_OperFlag ")
-                .arg(columns, filter.sql, kSumsByLink);
-    q.sql += byClient ? QStringLiteral("Order By F_client1,F_client2,F_priceUnit,F_OperFlag")
-                      : QStringLiteral("Order By F_HTcode");
+                "select %1,c.F_totalPrice as F_totalPrice,0.0 as F_SKprice,0.0 as F_KPprice from contract as c "
+                "Where not exists (select 1 from t_SKrec as s where s.F_cltID = c.F_cltID) %2"
+                ") as t group by %4 Order By %4")
+                .arg(columns, filter.sql, kSumsByLink, byClient ? kClientGroups : kContractGroups);
     q.params = filter.params + filter.params;
     return q;
 }

@@ -14,7 +14,10 @@ class Connection;
 // contract columns F_HTcode, F_HTname, F_EmpName, F_dept, F_client1,
 // F_client2, F_priceUnit (the first three and F_dept empty by client).
 // Amounts are summed unsigned. Records whose contract no longer exists form
-// one row of their own, which any filter on the contract removes.
+// one row of their own, which any filter on the contract removes. Text
+// columns group without regard to ASCII case; an empty text and a missing one
+// stay apart. Rows are ordered by code, or by party A, party B, currency and
+// direction.
 // One statement, so it reads one state of the database and leaves nothing
 // behind for another program instance to see.
 SqlWithParams SKTotalsSql(bool byClient, const SqlWithParams& filter);

@@ -315,6 +315,117 @@ TEST_F(SKStatistics, TwoConnectionsGetTheirOwnRows)
     EXPECT_DOUBLE_EQ(rows(totals(false, first), false).at(QStringLiteral("HT-A")).sk, 5001);
 }
 
+// --- how records and contracts form the total rows ---
+
+// A contract of the grouping cases; a null text is a null column.
+struct GroupContract {
+    QVariant cltId;
+    const char* code;
+    const char* name;
+    const char* client1;
+    const char* client2;  // nullptr: null
+    const char* unit;
+    int flag;
+    double amount;
+};
+struct GroupReceipt {
+    QVariant cltId;
+    double sk, kp;
+};
+// A row as "code|name" by contract or "A|B|currency|direction" by client
+// (a null text as "<null>"), with its amount, received and invoiced sums.
+struct GroupRow {
+    const char* key;
+    double total, sk, kp;
+};
+struct GroupingCase {
+    const char* name;
+    bool byClient;
+    std::vector<GroupContract> contracts;
+    std::vector<GroupReceipt> receipts;
+    std::vector<GroupRow> rows;  // in the list's order
+};
+
+const QVariant kNoKey;
+const GroupingCase kGroupingCases[] = {
+    // ASCII letters compare without regard to case: the same contract twice is one row.
+    {"IdenticalButForCaseIsOneRow", false,
+     {{1, "ht-1", "office", "acme", "b", "人民币", 1, 100.0}, {2, "HT-1", "OFFICE", "ACME", "B", "人民币", 1, 50.0}},
+     {{1, 10, 1}, {2, 20, 2}, {2, 5, 0}},
+     {{"ht-1|office", 150.0, 35, 3}}},
+    // Identical contracts, one with records and one without, still meet in one row.
+    {"WithAndWithoutRecordsMeet", false,
+     {{1, "HT-1", "仓库", "甲", "乙", "人民币", 1, 100.0}, {2, "HT-1", "仓库", "甲", "乙", "人民币", 1, 40.0}},
+     {{1, 30, 20}},
+     {{"ht-1|仓库", 140.0, 30, 20}}},
+    {"CodeOrderIgnoresCase", false,
+     {{1, "HT-2", "b", "甲", "乙", "人民币", 1, 2.0}, {2, "ht-1", "a", "甲", "乙", "人民币", 1, 1.0},
+      {3, "HT-3", "c", "甲", "乙", "人民币", -1, 3.0}},
+     {},
+     {{"ht-1|a", 1.0, 0, 0}, {"ht-2|b", 2.0, 0, 0}, {"ht-3|c", 3.0, 0, 0}}},
+    // Contracts sharing a link key both show its records; a contract without a
+    // link key has none; records without a link key belong to no contract.
+    {"LinkKeys", false,
+     {{7, "HT-1", "a", "甲", "乙", "人民币", 1, 100.0}, {7, "HT-2", "b", "甲", "乙", "人民币", 1, 200.0},
+      {kNoKey, "HT-3", "c", "甲", "乙", "人民币", 1, 300.0}},
+     {{7, 10, 1}, {kNoKey, 4, 2}, {8, 1, 1}},
+     {{"<null>|<null>", 0.0, 5, 3}, {"ht-1|a", 100.0, 10, 1}, {"ht-2|b", 200.0, 10, 1}, {"ht-3|c", 300.0, 0, 0}}},
+    // An empty party B is not a missing one; case and currency and direction part rows.
+    {"ClientGroupsAndOrder", true,
+     {{1, "HT-1", "a", "Beta", "乙", "人民币", 1, 1.0}, {2, "HT-2", "b", "acme", "乙", "人民币", 1, 2.0},
+      {3, "HT-3", "c", "ACME", "乙", "人民币", 1, 4.0}, {4, "HT-4", "d", "acme", "乙", "人民币", -1, 8.0},
+      {5, "HT-5", "e", "acme", "乙", "美元", 1, 16.0}, {6, "HT-6", "f", "acme", "", "人民币", 1, 32.0},
+      {7, "HT-7", "g", "acme", nullptr, "人民币", 1, 64.0}},
+     {{2, 1, 1}, {3, 2, 0}, {9, 3, 3}, {10, 4, 0}},
+     {{"<null>|<null>|<null>|<null>", 0.0, 7, 3},
+      {"acme|<null>|人民币|1", 64.0, 0, 0},
+      {"acme||人民币|1", 32.0, 0, 0},
+      {"acme|乙|人民币|-1", 8.0, 0, 0},
+      {"acme|乙|人民币|1", 6.0, 3, 1},
+      {"acme|乙|美元|1", 16.0, 0, 0},
+      {"beta|乙|人民币|1", 1.0, 0, 0}}},
+};
+
+void PrintTo(const GroupingCase& c, std::ostream* os) { *os << c.name; }
+
+class SKGrouping : public KorvanTest, public ::testing::WithParamInterface<GroupingCase> {};
+
+TEST_P(SKGrouping, FormsTheRows)
+{
+    const GroupingCase& c = GetParam();
+    auto text = [](const char* t) { return t ? QVariant(QString::fromUtf8(t)) : QVariant(); };
+    for (const GroupContract& k : c.contracts)
+        db().exec(QStringLiteral("insert into Contract(F_cltID,F_code,F_name,F_client1,F_client2,F_priceUnit,F_SFflag,"
+                                 "F_totalPrice,F_empName,F_dept) values(?,?,?,?,?,?,?,?,'张三','销售部')"),
+                  {k.cltId, text(k.code), text(k.name), text(k.client1), text(k.client2), text(k.unit), k.flag, k.amount});
+    for (const GroupReceipt& r : c.receipts)
+        db().exec(QStringLiteral("insert into t_SKrec(F_cltID,F_SKprice,F_KPprice) values(?,?,?)"), {r.cltId, r.sk, r.kp});
+
+    const Dataset ds = OpenStatistics(db(), SKTotalsSql(c.byClient, BuildContractFilter({}, {})));
+    const QStringList keyFields = c.byClient ? QStringList{"F_client1", "F_client2", "F_priceUnit", "F_OperFlag"}
+                                             : QStringList{"F_HTcode", "F_HTname"};
+    ASSERT_EQ(ds.rowCount(), static_cast<int>(c.rows.size()));
+    for (int r = 0; r < ds.rowCount(); ++r) {
+        const GroupRow& e = c.rows[r];
+        SCOPED_TRACE(e.key);
+        QStringList key;
+        for (const QString& f : keyFields) {
+            const int col = ds.fieldIndex(f);
+            key << (ds.isNull(r, col) ? QStringLiteral("<null>") : ds.text(r, col).toLower());
+        }
+        EXPECT_EQ(key.join(QLatin1Char('|')), QString::fromUtf8(e.key));
+        auto value = [&](const char* f) { return ds.value(r, ds.fieldIndex(QString::fromLatin1(f))); };
+        EXPECT_DOUBLE_EQ(value("F_totalPrice").toDouble(), e.total);
+        EXPECT_DOUBLE_EQ(value("F_SKprice").toDouble(), e.sk);
+        EXPECT_DOUBLE_EQ(value("F_KPprice").toDouble(), e.kp);
+        EXPECT_DOUBLE_EQ(value("F_wSKprice").toDouble(), e.total - e.sk);
+        EXPECT_DOUBLE_EQ(value("F_wKPprice").toDouble(), e.total - e.kp);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SKGrouping, ::testing::ValuesIn(kGroupingCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // --- the windows ---
 
 template <class W>
