@@ -42,7 +42,8 @@ QString serverTemplate()
     static QString name;
     if (name.isEmpty()) {
         const QString candidate = QStringLiteral("korvan_tpl_%1").arg(QCoreApplication::applicationPid());
-        serverAdmin().execScript(QStringLiteral("DROP DATABASE IF EXISTS %1; CREATE DATABASE %1 TEMPLATE template0").arg(candidate));
+        serverAdmin().execScript(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(candidate));
+        serverAdmin().execScript(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0").arg(candidate));
         auto c = Connection::openServer(KorvanTest::serverInfo(candidate));
         Schema::create(*c);
         name = candidate;
