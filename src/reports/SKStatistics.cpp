@@ -8,11 +8,13 @@ const QString kContractColumns = QStringLiteral(
     "c.F_code as F_HTcode,c.F_name as F_HTname,c.F_empName as F_EmpName,c.F_dept as F_dept,"
     "c.F_client1 as F_client1,c.F_client2 as F_client2,c.F_priceUnit as F_priceUnit,c.F_SFflag as F_OperFlag");
 const QString kClientColumns = QStringLiteral(
-    "'' as F_HTcode,'' as F_HTname,'' as F_EmpName,'' as F_dept,"
     "c.F_client1 as F_client1,c.F_client2 as F_client2,c.F_priceUnit as F_priceUnit,c.F_SFflag as F_OperFlag");
+// The contract's own columns of a total row; empty by client, where a row holds many contracts.
+const QString kContractHead = QStringLiteral("F_HTcode,F_HTname,F_EmpName,F_dept,");
+const QString kClientHead = QStringLiteral("'' as F_HTcode,'' as F_HTname,'' as F_EmpName,'' as F_dept,");
 // A total row's grouping, which is also the list's order, so that one sort
 // does both: the code first by contract; party A, party B, currency and
-// direction by client (the other columns are empty in every row there).
+// direction by client.
 const QString kContractGroups = QStringLiteral("F_HTcode,F_HTname,F_EmpName,F_dept,F_client1,F_client2,F_priceUnit,F_OperFlag");
 const QString kClientGroups = QStringLiteral("F_client1,F_client2,F_priceUnit,F_OperFlag");
 // The sums of the records per link key, read once in index order.
@@ -29,7 +31,7 @@ SqlWithParams SKTotalsSql(bool byClient, const SqlWithParams& filter)
     // halves, so a filter also drops the records without a contract.
     SqlWithParams q;
     q.sql = QStringLiteral(
-                "select F_HTcode,F_HTname,F_EmpName,F_dept,F_client1,F_client2,"
+                "select %5F_client1,F_client2,"
                 "sum(F_totalPrice) as F_totalPrice,F_priceUnit,sum(F_SKprice) as F_SKprice,"
                 "sum(F_totalPrice) - sum(F_SKprice) as F_wSKprice,sum(F_KPprice) as F_KPprice,"
                 "sum(F_totalPrice) - sum(F_KPprice) as F_wKPprice,F_OperFlag from ("
@@ -40,7 +42,8 @@ SqlWithParams SKTotalsSql(bool byClient, const SqlWithParams& filter)
                 "select %1,c.F_totalPrice as F_totalPrice,0.0 as F_SKprice,0.0 as F_KPprice from contract as c "
                 "Where not exists (select 1 from t_SKrec as s where s.F_cltID = c.F_cltID) %2"
                 ") as t group by %4 Order By %4")
-                .arg(columns, filter.sql, kSumsByLink, byClient ? kClientGroups : kContractGroups);
+                .arg(columns, filter.sql, kSumsByLink, byClient ? kClientGroups : kContractGroups,
+                     byClient ? kClientHead : kContractHead);
     q.params = filter.params + filter.params;
     return q;
 }

@@ -57,6 +57,21 @@ QString translateUncached(const QString& sql, Dialect::ServerStatement* server)
     int positional = 0;
     QString out;
     out.reserve(sql.size() + 16);
+    // The server sorts nulls last where the file sorts them first: each item of
+    // an ORDER BY says where its nulls go, as the file engine has them.
+    int orderDepth = -1;
+    bool orderItem = false, orderDesc = false;
+    auto finishOrderItem = [&]() {
+        if (orderItem) {
+            QString tail;
+            while (!out.isEmpty() && (out.back().isSpace() || out.back() == QLatin1Char(';'))) {
+                tail.prepend(out.back());
+                out.chop(1);
+            }
+            out += (orderDesc ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST")) + tail;
+        }
+        orderItem = orderDesc = false;
+    };
     // LIMIT clauses waiting for the end of their select, by parenthesis depth.
     std::vector<std::pair<int, QString>> pendingLimits;
     int depth = 0;
@@ -65,14 +80,26 @@ QString translateUncached(const QString& sql, Dialect::ServerStatement* server)
     int i = 0;
     while (i < n) {
         const QChar c = sql[i];
-        if (server && (c == QLatin1Char('"') || c == QLatin1Char('['))) {
-            // A quoted name: the server folds unquoted names to lower case, so a
+        if (server && c == QLatin1Char('"')) {
+            // Jet's double-quoted text is a text value, as in DateDiff("y", …).
+            int j = sql.indexOf(c, i + 1);
+            if (j < 0) j = n;
+            QString text = sql.mid(i + 1, j - i - 1);
+            text.replace(QLatin1Char('\''), QStringLiteral("''"));
+            out += QLatin1Char('\'') + text + QLatin1Char('\'');
+            i = j + 1;
+            lastWord.clear();
+            continue;
+        }
+        if (server && c == QLatin1Char('[')) {
+            // A bracketed name: the server folds unquoted names to lower case, so a
             // quoted one is folded too and both name the same column.
-            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
+            const QChar close = QLatin1Char(']');
             int j = sql.indexOf(close, i + 1);
             if (j < 0) j = n;
             const QString name = sql.mid(i + 1, j - i - 1);
             server->spellings.insert(name.toLower(), name);
+            if (orderDepth >= 0 && depth == orderDepth) orderItem = true;
             QString folded = name.toLower();
             folded.replace(QLatin1Char('"'), QStringLiteral("\"\""));
             out += QLatin1Char('"') + folded + QLatin1Char('"');
@@ -124,7 +151,17 @@ QString translateUncached(const QString& sql, Dialect::ServerStatement* server)
             }
         }
         if (c == QLatin1Char('(')) { ++depth; out += c; ++i; lastWord.clear(); continue; }
+        if (server && orderDepth >= 0 && depth == orderDepth && c == QLatin1Char(',')) {
+            finishOrderItem();
+            out += c;
+            ++i;
+            continue;
+        }
         if (c == QLatin1Char(')')) {
+            if (server && orderDepth >= 0 && depth == orderDepth) {
+                finishOrderItem();
+                orderDepth = -1;
+            }
             if (!pendingLimits.empty() && pendingLimits.back().first == depth) {
                 out += QStringLiteral(" LIMIT ") + pendingLimits.back().second;
                 pendingLimits.pop_back();
@@ -141,6 +178,22 @@ QString translateUncached(const QString& sql, Dialect::ServerStatement* server)
             const QString word = sql.mid(i, j - i);
             const bool afterParamOrDot = i > 0 && (sql[i - 1] == QLatin1Char(':') || sql[i - 1] == QLatin1Char('.')
                                                    || sql[i - 1] == QLatin1Char('@') || sql[i - 1] == QLatin1Char('$'));
+            if (server && orderDepth >= 0 && depth == orderDepth) {
+                if (isWord(word, "desc")) {
+                    orderDesc = true;
+                } else if (isWord(word, "asc")) {
+                    orderDesc = false;
+                } else if (isWord(word, "limit") || isWord(word, "union") || isWord(word, "offset")) {
+                    finishOrderItem();
+                    orderDepth = -1;
+                } else {
+                    orderItem = true;
+                }
+            }
+            if (server && isWord(word, "by") && isWord(lastWord, "order")) {
+                orderDepth = depth;
+                orderItem = orderDesc = false;
+            }
             if (!afterParamOrDot && word.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) {
                 out += QLatin1Char('1');
             } else if (!afterParamOrDot && word.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) {
@@ -192,6 +245,7 @@ QString translateUncached(const QString& sql, Dialect::ServerStatement* server)
         out += c;
         ++i;
     }
+    if (orderDepth >= 0) finishOrderItem();
     // Close the outermost select; a trailing semicolon stays last.
     while (!pendingLimits.empty()) {
         QString tail;

@@ -531,7 +531,7 @@ void ServerConnection::readBlob(const QString& table, const QString& column, qin
     if (!size.isValid()) throw DbError(DbCode::NotFound, QStringLiteral("记录已经不存在。"));
     const qint64 total = size.toLongLong();
     // Slices in binary: the value is stored unpacked, so a slice reads only its pages.
-    const QString slice = QStringLiteral("select substring(%1 from ? for ?) from %2 where %3 = ?").arg(column, table, key);
+    const QString slice = QStringLiteral("select substring(%1 from cast(? as integer) for cast(? as integer)) from %2 where %3 = ?").arg(column, table, key);
     for (qint64 done = 0; done < total;) {
         const qint64 n = qMin<qint64>(kBlobChunk, total - done);
         Result res(execute(slice, {done + 1, n, rowid}, {}, nullptr, 1));
