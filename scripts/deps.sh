@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev qt6-qpa-plugins
-  libgl-dev libsqlcipher-dev sqlcipher libpq-dev libxlsxwriter-dev libfreexl-dev libzip-dev
+  libgl-dev libsqlcipher-dev sqlcipher libpq-dev postgresql postgresql-client libxlsxwriter-dev libfreexl-dev libzip-dev
   libmstch-dev libboost-dev libsodium-dev libgtest-dev libgmock-dev libbenchmark-dev
   tango-icon-theme xvfb xauth fonts-wqy-microhei unzip time poppler-utils
 )
@@ -33,6 +33,15 @@ if [ ${#still[@]} -gt 0 ]; then
   echo "deps.sh: these packages are still not installed: ${still[*]}" >&2
   exit 1
 fi
+
+# The tests start a PostgreSQL cluster of their own: its programs must be there.
+if ! ls /usr/lib/postgresql/*/bin/initdb >/dev/null 2>&1 && ! command -v initdb >/dev/null; then
+  echo "deps.sh: PostgreSQL's initdb is not installed (package postgresql)." >&2
+  exit 1
+fi
+for tool in pg_dump pg_restore; do
+  command -v "$tool" >/dev/null || { echo "deps.sh: $tool is not installed (package postgresql-client)." >&2; exit 1; }
+done
 
 check=$(mktemp -d)
 trap 'rm -rf "$check"' EXIT

@@ -74,6 +74,7 @@ void TdmData::reloadSettings() { settings_.load(ProgramFolder::file(QStringLiter
 
 void TdmData::attach(std::unique_ptr<Connection> connection)
 {
+    Schema::tables();  // the names' spellings, before the first result
     cnn_ = std::move(connection);
     // A server tells its clients apart itself; only a file needs the side lock.
     lock_ = cnn_ && cnn_->engine() == Connection::Engine::File ? InstanceLock::shared(cnn_->path()) : nullptr;
@@ -145,10 +146,51 @@ bool TdmData::tryConnect(const QString& file, bool createWhenMissing)
     return true;
 }
 
+bool TdmData::tryConnectServer(const QString& conninfo)
+{
+    std::unique_ptr<Connection> c;
+    try {
+        // The password comes from the user's ~/.pgpass (or PGPASSWORD), never from config.ini.
+        c = Connection::openServer(conninfo);
+        if (!c->hasTable(QStringLiteral("Contract"))) {
+            ShowMess(QStringLiteral("服务器上的数据库不是本系统的数据库（没有合同表）：%1\n"
+                                    "请先用 korvan-admin --server 初始化它，或选择数据库文件。")
+                         .arg(conninfo),
+                     MessWarning);
+            return false;
+        }
+        Schema::addMissingIndexes(*c);
+    } catch (const DbError& e) {
+        ShowMess(QStringLiteral("无法连接数据库服务器：%1\n请选择数据库文件所在的文件夹。").arg(e.message()), MessWarning);
+        return false;
+    }
+    Schema::tables();
+    cnn_ = std::move(c);
+    return true;
+}
+
 bool TdmData::ConnectDatabase()
 {
+    bool serverFailed = false;  // after a failed server the folder prompt offers the file
     for (;;) {
         reloadSettings();
+        const QString server = settings_.readString(QStringLiteral("config"), QStringLiteral("server")).trimmed();
+        if (!server.isEmpty() && !serverFailed) {
+            if (onSplashText) onSplashText(QStringLiteral("正在连接数据库 ....."));
+            cnn_.reset();
+            lock_.reset();
+            if (tryConnectServer(server)) {
+                ConnectOk = true;
+                if (onSplashText) onSplashText(QStringLiteral("连接成功，正在登录 ..."));
+                return true;
+            }
+            serverFailed = true;
+            ConnectOk = false;
+            if (onSplashVisible) onSplashVisible(false);
+            if (!ChooseDatabaseFolder(nullptr)) return false;
+            if (onSplashVisible) onSplashVisible(true);
+            continue;
+        }
         const QString ds = settings_.readString(QStringLiteral("config"), QStringLiteral("ds"));
         const bool useDefault = ds.trimmed().isEmpty();
         // The folder is glued to the file name as it stands: a folder without its

@@ -54,8 +54,9 @@ public:
     ~TdmData() override;
 
     // --- start-up ---
-    // Opens config.ini and the database; on failure asks for the database
-    // folder until a connection succeeds or the user cancels.
+    // Opens config.ini and the database: the server of [config] server when
+    // set, else the file. On failure asks for the database folder until a
+    // connection succeeds or the user cancels.
     bool ConnectDatabase();
     bool ConnectOk = false;
     std::function<void(const QString&)> onSplashText;  // splash status line
@@ -106,6 +107,8 @@ private:
     // Opens file; an existing file that does not open is reported and left
     // exactly as it was. Only a missing default database is created.
     bool tryConnect(const QString& file, bool createWhenMissing);
+    // Connects to [config] server; a failure is reported with its reason.
+    bool tryConnectServer(const QString& conninfo);
     static bool createDatabase(const QString& file);
 
     std::unique_ptr<InstanceLock> lock_;

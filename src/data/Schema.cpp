@@ -111,7 +111,17 @@ FieldKind kindOf(ColType type)
 
 const QVector<Table>& tables()
 {
-    static const QVector<Table> all = buildTables();
+    static const QVector<Table> all = [] {
+        QVector<Table> built = buildTables();
+        // A server hands names back in lower case: results keep these spellings.
+        QStringList names;
+        for (const Table& t : built) {
+            names << QString::fromLatin1(t.name);
+            for (const Column& c : t.columns) names << QString::fromLatin1(c.name);
+        }
+        Dialect::addSpellings(names);
+        return built;
+    }();
     return all;
 }
 

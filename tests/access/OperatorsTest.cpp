@@ -1,4 +1,5 @@
 #include "AccessTestSupport.h"
+#include "support/WriteLock.h"
 
 #include "access/OperAccess.h"
 #include "access/TDLGselectDeptSTR.h"
@@ -266,8 +267,7 @@ TEST_F(Operators, AFailedSaveChangesNothing)
     addOperator({QStringLiteral("张三"), QStringLiteral("pw"), {QStringLiteral("201")}, 0, {}, false, false,
                  QStringLiteral("原描述")});
     // The permission rows are written last; make that step fail.
-    db().exec(QStringLiteral("CREATE TRIGGER no_limits BEFORE INSERT ON OperLimit "
-                             "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    failEvery(db(), QStringLiteral("INSERT"), QStringLiteral("OperLimit"), QStringLiteral("disk full"));
     TFrmLimitGl e;
     e.SetEditMode(TFrmLimitGl::EditMode, record(QStringLiteral("张三")));
     setName(&e, QStringLiteral("张三丰"));

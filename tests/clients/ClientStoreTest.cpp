@@ -1,4 +1,5 @@
 #include "ClientTestSupport.h"
+#include "support/WriteLock.h"
 
 #include "clients/ClientStore.h"
 #include "data/AppState.h"
@@ -115,7 +116,7 @@ TEST_F(ClientStore, ConcurrentSaveTakesTheNextCode)
     mine.name = QStringLiteral("本程序");
     ASSERT_EQ(mine.code, QStringLiteral("KH0101"));
 
-    other->exec(QStringLiteral("BEGIN IMMEDIATE"));
+    WriteLockHold hold(*other);
     QString saved, failure;
     std::thread save([&] {
         try {
@@ -128,7 +129,7 @@ TEST_F(ClientStore, ConcurrentSaveTakesTheNextCode)
     // find the other row already committed, and the outcome is the same.
     QThread::msleep(300);
     other->exec(QStringLiteral("insert into Client(F_Code,F_Name) values('KH0101','另一程序')"));
-    other->exec(QStringLiteral("COMMIT"));
+    hold.commit();
     save.join();
 
     EXPECT_EQ(failure.toStdString(), "");

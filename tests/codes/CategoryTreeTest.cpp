@@ -1,4 +1,5 @@
 #include "support/Fixture.h"
+#include "support/WriteLock.h"
 
 #include "codes/CategoryPicker.h"
 #include "codes/CategoryStore.h"
@@ -328,8 +329,7 @@ TEST_F(CategoryTreeTest, AFailedRenameLeavesEveryPathAsItWas)
     seedTypes();
     db().exec(QStringLiteral("insert into Contract(F_type) values(?)"), {P("//A/B")});
     // The contracts are rewritten first; the tree's own rows then fail.
-    db().exec(QStringLiteral("create trigger no_rename before update on t_treecode "
-                             "begin select raise(abort, 'locked by test'); end"));
+    failEvery(db(), QStringLiteral("UPDATE"), QStringLiteral("t_treecode"), QStringLiteral("locked by test"));
     TFrmTreeCodeMan w;
     w.SetMode(1);
     select(w, QStringLiteral("A"));

@@ -1,4 +1,5 @@
 #include "support/Fixture.h"
+#include "support/WriteLock.h"
 
 #include "contracts/ContractBrowser.h"
 #include "contracts/TFrmMain.h"
@@ -121,10 +122,10 @@ TEST_F(MainWindowCommands, CompactionKeepsRowsAndReconnects)
     EXPECT_EQ(b().QryMain().rowCount(), 3);
 
     auto other = secondConnection();
-    other->exec(QStringLiteral("BEGIN IMMEDIATE"));
+    WriteLockHold hold(*other);
     messages.expect(QStringLiteral("压缩数据库失败！"), 1);
     frm->runCommand(504);
-    other->exec(QStringLiteral("ROLLBACK"));
+    hold.release();
     EXPECT_EQ(count(QStringLiteral("select count(*) from t_SKrec")), 3);
 }
 

@@ -1,4 +1,5 @@
 #include "support/Fixture.h"
+#include "NewContractValues.h"
 
 #include "contracts/ContractCommands.h"
 #include "contracts/TfrmContractEdit.h"
@@ -487,19 +488,12 @@ TEST_F(ContractEditor, ConcurrentSavesNeverStoreTheSameKeyOrCode)
             sync.arrive_and_wait();  // both see the same stored contracts
             QVariantMap v;
             try {
-                v = {{QStringLiteral("cltID"),
-                      dm.ADOcnn().scalar(QStringLiteral("select max(F_cltID) from Contract")).toLongLong() + 1},
-                     {QStringLiteral("code"), ContractOperations::NextContractCode(dm)},
-                     {QStringLiteral("name"), QStringLiteral("实例%1-%2").arg(instance).arg(i)},
-                     {QStringLiteral("GDflag"), false}};
+                v = newContractValues(dm.ADOcnn().scalar(QStringLiteral("select max(F_cltID) from Contract")).toLongLong() + 1,
+                                      ContractOperations::NextContractCode(dm),
+                                      QStringLiteral("实例%1-%2").arg(instance).arg(i));
             } catch (...) {
                 ++failures;
             }
-            for (const char* k : {"Type", "empName", "date", "totalPrice", "beginDate", "endDate", "status", "memo1",
-                                  "filePath", "memo2", "GDpath", "editDate", "client1", "client2", "FZR1", "FZR2",
-                                  "SFflag", "priceUnit", "dept", "ZF1", "ZF2", "ZF3", "ZF4", "ZF5", "SZ1", "SZ2",
-                                  "SZ3", "RQ1", "RQ2", "RQ3"})
-                v[QString::fromLatin1(k)] = QVariant();
             sync.arrive_and_wait();  // and save at once
             try {
                 ContractOperations::WriteContract(dm, v, false, 0, true);

@@ -1,4 +1,5 @@
 #include "support/Fixture.h"
+#include "support/WriteLock.h"
 
 #include "contracts/ContractOperations.h"
 
@@ -48,11 +49,11 @@ TEST_F(ContractOps, DeleteRollsBackWhileAnotherInstanceHoldsTheLock)
     const qint64 a = addContract(1);
     auto other = secondConnection();
     other->setBusyTimeout(0);
-    other->exec(QStringLiteral("BEGIN IMMEDIATE"));
+    WriteLockHold hold(*other);
     QString error;
     EXPECT_FALSE(ContractOperations::DeleteWithRecords(a, 1, &error));
     EXPECT_TRUE(error.contains(QStringLiteral("占用")));
-    other->exec(QStringLiteral("ROLLBACK"));
+    hold.release();
     for (const char* t : kDetails) EXPECT_EQ(rows(t, 1), 1) << t;
 }
 

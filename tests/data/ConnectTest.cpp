@@ -215,6 +215,7 @@ class Backup : public KorvanTest {};
 
 TEST_F(Backup, CopiesOncePerDayIntoAKeyedFile)
 {
+    KORVAN_FILE_ENGINE_ONLY();  // reads the copy as a keyed file; the server's dump is tested with the backup window
     const QString dir = QDir(home()).filePath(QStringLiteral("bak/deeper"));
     db().exec(QStringLiteral("update SysInfo set F_BakPath = ?"), {dir});
     db().exec(QStringLiteral("insert into Contract(F_cltID,F_name) values(1,'第一份')"));
@@ -235,6 +236,7 @@ TEST_F(Backup, CopiesOncePerDayIntoAKeyedFile)
 
 TEST_F(Backup, LockTakenMidCopyEndsWithinTheWaitAndLeavesNoFile)
 {
+    KORVAN_FILE_ENGINE_ONLY();  // reads the copy as a keyed file; the server's dump is tested with the backup window
     // Enough rows for the copy to take several steps.
     db().exec(QStringLiteral("BEGIN"));
     for (int i = 0; i < 3000; ++i)
@@ -288,6 +290,7 @@ TEST_F(Backup, FolderThatCannotBeCreatedOrDeclined)
 
 TEST_F(Backup, ConsistentWhileAnotherInstanceHoldsAWriteLock)
 {
+    KORVAN_FILE_ENGINE_ONLY();  // reads the copy as a keyed file; the server's dump is tested with the backup window
     const QString dir = QDir(home()).filePath(QStringLiteral("bak"));
     QDir().mkpath(dir);
     db().exec(QStringLiteral("update SysInfo set F_BakPath = ?"), {dir});

@@ -1,4 +1,7 @@
 #include "DetailsTestSupport.h"
+#include "support/WriteLock.h"
+
+#include <optional>
 
 #include "data/AppState.h"
 #include "details/ChangeFields.h"
@@ -455,16 +458,19 @@ TEST_F(ChangeEditors, ALockedDatabaseLeavesRecordContractAndListsUnchanged)
     setAfter(e.get(), QStringLiteral("锁住时的名"));
     child<QCheckBox>(e.get(), "cbBGflag")->setChecked(true);
     // Another instance writes: the save cannot begin.
-    other->exec(QStringLiteral("BEGIN IMMEDIATE"));
+    std::optional<WriteLockHold> hold(std::in_place, *other);
     messages.expect(QStringLiteral("数据库正被其他用户占用"));
     EXPECT_NE(pressOk(e.get()), QDialog::Accepted);
-    other->exec(QStringLiteral("ROLLBACK"));
-    // Another instance reads: the save is written but its commit cannot finish.
-    other->exec(QStringLiteral("BEGIN"));
-    other->query(QStringLiteral("select count(*) from Contract"));
-    messages.expect(QStringLiteral("保存失败，请检测数据库连接！"));
-    EXPECT_NE(pressOk(e.get()), QDialog::Accepted);
-    other->exec(QStringLiteral("ROLLBACK"));
+    hold.reset();
+    if (!onServer()) {
+        // Another instance reads: the save is written but its commit cannot
+        // finish (the file's readers hold back a commit; a server's do not).
+        other->exec(QStringLiteral("BEGIN"));
+        other->query(QStringLiteral("select count(*) from Contract"));
+        messages.expect(QStringLiteral("保存失败，请检测数据库连接！"));
+        EXPECT_NE(pressOk(e.get()), QDialog::Accepted);
+        other->exec(QStringLiteral("ROLLBACK"));
+    }
     Connection::setLockWaitMs(wait);
     EXPECT_EQ(changeCount(), 0);
     EXPECT_EQ(contract("F_name", 1), QStringLiteral("甲合同"));

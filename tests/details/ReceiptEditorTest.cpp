@@ -1,4 +1,5 @@
 #include "support/Fixture.h"
+#include "support/WriteLock.h"
 
 #include "data/AppState.h"
 #include "details/ContractBlock.h"
@@ -303,11 +304,11 @@ TEST_F(ReceiptEditors, FailuresKeepTheEditorOpenWithItsInputs)
     const int wait = Connection::lockWaitMs();
     Connection::setLockWaitMs(150);
     auto other = secondConnection();
-    other->exec(QStringLiteral("BEGIN IMMEDIATE"));
+    WriteLockHold hold(*other);
     edit(e.get(), "edtOldcode")->setText(QStringLiteral("新的"));
     messages.expect(QStringLiteral("数据库正被其他用户占用"));
     EXPECT_NE(pressOk(e.get()), QDialog::Accepted);
-    other->exec(QStringLiteral("ROLLBACK"));
+    hold.release();
     Connection::setLockWaitMs(wait);
     EXPECT_EQ(stored("F_OldCode", id), QStringLiteral("原来"));
     EXPECT_EQ(pressOk(e.get()), QDialog::Accepted);

@@ -50,3 +50,9 @@ private:
     do {                                                                             \
         if (KorvanTest::onServer()) GTEST_SKIP() << "only the file engine has this"; \
     } while (0)
+
+// A test of what only a shared server is for (many users writing at once).
+#define KORVAN_SERVER_ENGINE_ONLY()                                                       \
+    do {                                                                                  \
+        if (!KorvanTest::onServer()) GTEST_SKIP() << "only a shared server is for this"; \
+    } while (0)

@@ -288,6 +288,27 @@ ServerStatement translateForServer(const QString& jetSql)
     return st;
 }
 
+namespace {
+QHash<QString, QString>& knownSpellings()
+{
+    static QHash<QString, QString> names;
+    return names;
+}
+QMutex spellingLock;
+}
+
+void addSpellings(const QStringList& names)
+{
+    QMutexLocker guard(&spellingLock);
+    for (const QString& n : names) knownSpellings().insert(n.toLower(), n);
+}
+
+QString spelling(const QString& folded)
+{
+    QMutexLocker guard(&spellingLock);
+    return knownSpellings().value(folded, folded);
+}
+
 QString likeEscape(const QString& value)
 {
     QString out;

@@ -27,6 +27,10 @@ struct ServerStatement {
     QHash<QString, QString> spellings;
 };
 ServerStatement translateForServer(const QString& jetSql);
+// Names as the schema spells them, for result columns a statement does not
+// name itself (select *): the server hands every name back in lower case.
+void addSpellings(const QStringList& names);
+QString spelling(const QString& folded);
 
 // One column of a table as the schema defines it.
 struct ColumnDef {

@@ -196,8 +196,7 @@ std::unique_ptr<Connection> ServerConnection::open(const QString& conninfo, cons
     c->conn_ = conn;
     c->path_ = conninfo;
     c->password_ = password;
-    c->execScript(QStringLiteral("SET datestyle = ISO; SET extra_float_digits = 3; SET lock_timeout = %1;")
-                      .arg(Connection::lockWaitMs()));
+    c->execScript(QStringLiteral("SET datestyle = ISO; SET extra_float_digits = 3;"));
     c->citextOid_ = c->scalar(QStringLiteral("select oid from pg_type where typname = 'citext'")).toUInt();
     return c;
 }
@@ -215,8 +214,18 @@ void ServerConnection::ensureConnected()
     PQreset(conn_);
     if (PQstatus(conn_) != CONNECTION_OK)
         throw DbError(DbCode::NotConnected, lostMessage(engineText(conn_, nullptr)));
-    execScript(QStringLiteral("SET datestyle = ISO; SET extra_float_digits = 3; SET lock_timeout = %1;")
-                   .arg(Connection::lockWaitMs()));
+    appliedLockWait_ = -1;
+    execScript(QStringLiteral("SET datestyle = ISO; SET extra_float_digits = 3;"));
+}
+
+void ServerConnection::applyLockWait()
+{
+    // The bound follows Connection::lockWaitMs() as it changes; 0 would mean
+    // "forever" to the server, so the shortest wait stands for it.
+    const int wanted = qMax(1, busyTimeout_ >= 0 ? busyTimeout_ : Connection::lockWaitMs());
+    if (wanted == appliedLockWait_) return;
+    Result res(PQexec(conn_, QByteArray("SET lock_timeout = " + QByteArray::number(wanted)).constData()));
+    if (PQresultStatus(res.r) == PGRES_COMMAND_OK) appliedLockWait_ = wanted;
 }
 
 void ServerConnection::fail(pg_result* res, const QString& sql) const
@@ -300,6 +309,7 @@ pg_result* ServerConnection::executeRaw(const QByteArray& text, const Values& va
                                         const QString& sql)
 {
     if (!inTransaction()) ensureConnected();
+    applyLockWait();
     pg_result* res = PQexecParams(conn_, text.constData(), static_cast<int>(values.pointers.size()),
                                   values.types.data(), values.pointers.data(), values.lengths.data(),
                                   values.formats.data(), resultFormat);
@@ -382,7 +392,7 @@ Dataset ServerConnection::fetch(const QString& sql, const QVariantList& params, 
     std::vector<Oid> types(cols);
     for (int c = 0; c < cols; ++c) {
         const QString name = QString::fromUtf8(PQfname(res.r, c));
-        fields[c].name = st.spellings.value(name, name);
+        fields[c].name = st.spellings.value(name, Dialect::spelling(name));
         fields[c].kind = kindOf(res.r, c);
         types[c] = PQftype(res.r, c);
     }
@@ -448,6 +458,7 @@ QVariant ServerConnection::scalar(const QString& sql, const QVariantList& params
 void ServerConnection::execScript(const QString& sql)
 {
     if (!inTransaction()) ensureConnected();
+    applyLockWait();
     pg_result* res = PQexec(conn_, sql.toUtf8().constData());
     const ExecStatusType status = res ? PQresultStatus(res) : PGRES_FATAL_ERROR;
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && status != PGRES_EMPTY_QUERY) fail(res, sql);
@@ -558,7 +569,7 @@ bool ServerConnection::inTransaction() const
     return s == PQTRANS_INTRANS || s == PQTRANS_INERROR || s == PQTRANS_ACTIVE;
 }
 
-void ServerConnection::setBusyTimeout(int ms) { execScript(QStringLiteral("SET lock_timeout = %1").arg(qMax(0, ms))); }
+void ServerConnection::setBusyTimeout(int ms) { busyTimeout_ = qMax(0, ms); }
 
 void ServerConnection::beginTransaction(bool immediate)
 {
@@ -581,6 +592,7 @@ void ServerConnection::rollbackQuietly() noexcept
 {
     if (PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) != PQTRANS_IDLE)
         PQclear(PQexec(conn_, "ROLLBACK"));
+    appliedLockWait_ = -1;  // a setting made within the transaction went with it
 }
 
 bool ServerConnection::hasTable(const QString& table)

@@ -54,6 +54,7 @@ private:
                        Dialect::ServerStatement* translated = nullptr, int resultFormat = 0);
     pg_result* executeRaw(const QByteArray& text, const Values& values, int resultFormat, const QString& sql);
     void ensureConnected();
+    void applyLockWait();
     [[noreturn]] void fail(pg_result* res, const QString& sql) const;
     FieldKind kindOf(pg_result* res, int col);
     void loadColumnKinds();
@@ -66,4 +67,6 @@ private:
     quint32 citextOid_ = 0;
     QHash<QString, QString> keyColumns_;
     int statementSerial_ = 0;
+    int busyTimeout_ = -1;      // setBusyTimeout's own bound; -1 follows lockWaitMs()
+    int appliedLockWait_ = -1;  // the lock_timeout the server has now
 };
