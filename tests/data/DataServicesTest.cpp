@@ -1,5 +1,7 @@
 #include "support/Fixture.h"
 
+#include "platform/db/Dialect.h"
+
 #include "data/AppState.h"
 #include "data/PubUnit.h"
 #include "data/Schema.h"
@@ -34,11 +36,23 @@ TEST_F(DataServices, FailuresAreReportedAndReturnEmpty)
 
 TEST_F(DataServices, ValuesWithQuotesAreBoundNotPasted)
 {
-    const QString name = QStringLiteral("O'Neil 100% \\ 合同");
-    ASSERT_TRUE(dmData->ExecSql(QStringLiteral("insert into Contract(F_cltID,F_name) values(?,?)"), {1, name}));
-    EXPECT_EQ(dmData->QueryString(QStringLiteral("select F_name from Contract where F_name = ?"), {name}), name);
-    EXPECT_TRUE(dmData->DeleteById(QStringLiteral("Contract"), dmData->QueryInt(QStringLiteral("select F_ID from Contract"))));
-    EXPECT_EQ(dmData->QueryInt(QStringLiteral("select count(*) from Contract")), 0);
+    // Each stores, is found by equality and by a literal like-pattern, and matches nothing else.
+    const QStringList texts{QStringLiteral("O'Neil 100% \\ 合同"), QStringLiteral("a_b"), QStringLiteral("a%b"),
+                            QStringLiteral("$$; drop table Contract; $$"), QStringLiteral("\"q\" ''x'' \\\\"),
+                            QStringLiteral("$1 :name ? #2026-01-01#")};
+    for (int i = 0; i < texts.size(); ++i)
+        ASSERT_TRUE(dmData->ExecSql(QStringLiteral("insert into Contract(F_cltID,F_name) values(?,?)"), {i + 1, texts[i]}));
+    ASSERT_TRUE(dmData->ExecSql(QStringLiteral("insert into Contract(F_cltID,F_name) values(99,'aXb')")));
+    for (const QString& t : texts) {
+        SCOPED_TRACE(t.toStdString());
+        EXPECT_EQ(dmData->QueryString(QStringLiteral("select F_name from Contract where F_name = ?"), {t}), t);
+        EXPECT_EQ(dmData->QueryInt(QStringLiteral("select count(*) from Contract where F_name like ? ESCAPE '\\'"),
+                                   {QLatin1Char('%') + Dialect::likeEscape(t) + QLatin1Char('%')}),
+                  1);
+    }
+    EXPECT_TRUE(dmData->DeleteById(QStringLiteral("Contract"),
+                                   dmData->QueryInt(QStringLiteral("select F_ID from Contract where F_cltID = 1"))));
+    EXPECT_EQ(dmData->QueryInt(QStringLiteral("select count(*) from Contract")), texts.size());
 }
 
 TEST_F(DataServices, OverLongTextIsRefusedWithItsLimitAndNothingStored)

@@ -1,0 +1,91 @@
+#include "support/Fixture.h"
+
+#include "data/Schema.h"
+#include "platform/IniSettings.h"
+#include "platform/ProgramFolder.h"
+
+#include <QDir>
+
+// What only a shared server does: start-up on [config] server, and a server
+// that goes away under a running program.
+class Server : public KorvanTest {
+protected:
+    void SetUp() override
+    {
+        KorvanTest::SetUp();
+        if (!onServer()) GTEST_SKIP() << "only a shared server is for this";
+    }
+    void writeServer(const QString& conninfo)
+    {
+        IniSettings(ProgramFolder::file(QStringLiteral("config.ini")))
+            .writeString(QStringLiteral("config"), QStringLiteral("server"), conninfo);
+    }
+    QString ourDatabase() { return db().path(); }
+    int contracts() { return db().scalar(QStringLiteral("select count(*) from Contract")).toInt(); }
+    // Ends this program's session on the server, as a restarted server would.
+    void dropSession()
+    {
+        const qint64 pid = db().scalar(QStringLiteral("select pg_backend_pid()")).toLongLong();
+        auto admin = Connection::openServer(serverInfo(QStringLiteral("postgres")));
+        admin->scalar(QStringLiteral("select pg_terminate_backend(cast(? as integer))"), {pid});
+    }
+};
+
+TEST_F(Server, StartsOnTheConfiguredServer)
+{
+    writeServer(ourDatabase());
+    TdmData dm;
+    EXPECT_TRUE(dm.ConnectDatabase());
+    EXPECT_EQ(dm.ADOcnn().engine(), Connection::Engine::Server);
+    EXPECT_EQ(dm.QueryInt(QStringLiteral("select count(*) from OperList where F_Name = 'admin'")), 1);
+    EXPECT_TRUE(desktop.dialogTitles.isEmpty());
+}
+
+TEST_F(Server, AServerThatCannotServeIsNamedAndTheFileIsOffered)
+{
+    const struct {
+        const char* name;
+        QString conninfo;
+        const char* reason;
+    } cases[] = {
+        {"no such database", serverInfo(QStringLiteral("korvan_no_such_db")), "服务器上没有这个数据库"},
+        {"server down", QStringLiteral("host=/nonexistent port=1 user=korvan dbname=x"), "数据库服务器没有运行"},
+        {"not our schema", serverInfo(QStringLiteral("postgres")), "不是本系统的数据库"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeServer(c.conninfo);
+        // The file then chosen is used: the default database of this program folder.
+        desktop.answers = {dbFile()};
+        QFile::copy(templateFile(), dbFile());
+        messages.expect(QString::fromUtf8(c.reason));
+        TdmData dm;
+        EXPECT_TRUE(dm.ConnectDatabase());
+        EXPECT_EQ(dm.ADOcnn().engine(), Connection::Engine::File);
+        messages.verifyDone();
+    }
+}
+
+TEST_F(Server, ALostConnectionIsReportedWritesNothingAndComesBack)
+{
+    const int before = contracts();
+    {
+        auto tx = db().transaction(true);
+        db().exec(QStringLiteral("insert into Contract(F_cltID, F_name) values(?, ?)"), {900, QStringLiteral("半途")});
+        dropSession();
+        try {
+            tx.commit();
+            ADD_FAILURE() << "a commit on a lost connection succeeded";
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("数据库未连接"))) << e.message().toStdString();
+        }
+    }
+    // The next action finds the server again; the half-done save is not there.
+    EXPECT_EQ(contracts(), before);
+
+    dropSession();
+    EXPECT_THROW(db().exec(QStringLiteral("insert into Contract(F_cltID) values(901)")), DbError);
+    EXPECT_EQ(contracts(), before);
+    db().exec(QStringLiteral("insert into Contract(F_cltID) values(902)"));
+    EXPECT_EQ(contracts(), before + 1);
+}
