@@ -2,12 +2,23 @@
 #include "platform/db/Connection.h"
 
 #include <QString>
+#include <QStringList>
+#include <cstdint>
 #include <memory>
 
 namespace BenchData {
 // The demo database of n contracts in the cache folder, made on first use.
 QString demoFile(int contracts);
+// The demo database the benchmarks run on: the file, or with
+// KORVAN_BENCH_SERVER set (a libpq connection string), a database of that
+// server made on first use.
 std::unique_ptr<Connection> open(int contracts);
+bool onServer();
+
+// The floor of an engine: its bare API runs a statement (in the Jet forms,
+// through the dialect once) and reads every column of every row, keeping
+// nothing. Returns the rows read.
+int64_t bareRead(Connection& c, const QString& jetSql, const QStringList& values = {});
 
 // The main contract list: scope "all", archived contracts hidden, optionally a
 // search on the contract name.

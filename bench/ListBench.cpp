@@ -50,7 +50,7 @@ void refresh(benchmark::State& state, bool search)
     state.counters["rows"] = static_cast<double>(ds.rowCount());
     state.counters["MB"] = static_cast<double>(ds.memoryBytes()) / (1024.0 * 1024.0);
     int cacheUsed = 0, highwater = 0;
-    sqlite3_db_status(c.handle(), SQLITE_DBSTATUS_CACHE_USED, &cacheUsed, &highwater, 0);
+    if (c.handle()) sqlite3_db_status(c.handle(), SQLITE_DBSTATUS_CACHE_USED, &cacheUsed, &highwater, 0);
     state.counters["cacheMB"] = cacheUsed / (1024.0 * 1024.0);
 }
 
@@ -136,14 +136,27 @@ void floorOn(benchmark::State& state, sqlite3* handle, bool search)
     state.SetItemsProcessed(rows);
 }
 
+// A server's floor: its bare client library reads the same rows.
+void floorOnServer(benchmark::State& state, bool search)
+{
+    Connection& c = connection(static_cast<int>(state.range(0)));
+    const QStringList values = search ? QStringList{BenchData::searchPattern()} : QStringList{};
+    int64_t rows = 0;
+    for (auto _ : state) rows += BenchData::bareRead(c, BenchData::listSql(search), values);
+    state.SetItemsProcessed(rows);
+}
+
 void floorRead(benchmark::State& state, bool search)
 {
+    if (BenchData::onServer()) return floorOnServer(state, search);
     floorOn(state, connection(static_cast<int>(state.range(0))).handle(), search);
 }
 
-// The same on the bare engine's default page cache, as before the connection settings.
+// The same on the bare engine's default page cache, as before the connection
+// settings (a server has no page cache of ours: its own floor).
 void floorReadDefault(benchmark::State& state, bool search)
 {
+    if (BenchData::onServer()) return floorOnServer(state, search);
     const int contracts = static_cast<int>(state.range(0));
     connection(contracts);
     floorOn(state, defaultHandle(contracts), search);

@@ -1,6 +1,6 @@
 // Receipt/payment statistics on the demo databases: the totals by contract and
 // by client end to end (statement, dataset, grid), against one hand-written
-// GROUP BY giving the same rows stepped through the bare SQLite API, and the
+// GROUP BY giving the same rows stepped through the bare engine API, and the
 // detail list (time and resident memory).
 #include "BenchData.h"
 
@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QFile>
 #include <benchmark/benchmark.h>
-#include <sqlcipher/sqlite3.h>
 
 namespace {
 double statusMB(const char* key)
@@ -56,25 +55,10 @@ const char* kGroupByClient =
 void groupBy(benchmark::State& state, const char* sql)
 {
     auto c = BenchData::open(static_cast<int>(state.range(0)));
-    sqlite3* db = c->handle();
     benchmark::DoNotOptimize(c->query(QString::fromLatin1(sql)).rowCount());  // warm the page cache
-    int rows = 0;
-    for (auto _ : state) {
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-        rows = 0;
-        size_t bytes = 0;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            for (int i = 0; i < sqlite3_column_count(st); ++i) {
-                if (sqlite3_column_type(st, i) == SQLITE_TEXT) bytes += static_cast<size_t>(sqlite3_column_bytes(st, i));
-                else benchmark::DoNotOptimize(sqlite3_column_double(st, i));
-            }
-            ++rows;
-        }
-        sqlite3_finalize(st);
-        benchmark::DoNotOptimize(bytes);
-    }
-    state.counters["rows"] = rows;
+    int64_t rows = 0;
+    for (auto _ : state) rows = BenchData::bareRead(*c, QString::fromLatin1(sql));
+    state.counters["rows"] = static_cast<double>(rows);
 }
 
 void detail(benchmark::State& state)

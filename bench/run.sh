@@ -67,6 +67,29 @@ if [[ -n $tc && -n $tk && -n $gc && -n $gk ]]; then
     'BEGIN { r1 = a / c; r2 = b / d; printf "totals/groupby ratio at 100000: %.2f\n", (r1 > r2 ? r1 : r2) }'
 fi
 
+# The list and the totals once more on a PostgreSQL server of its own, with the
+# same lines, when KORVAN_BENCH_WITH_SERVER=1: the demo database is made on the
+# new cluster first, row by row, which takes long at 100,000 contracts.
+if [[ -n ${KORVAN_BENCH_WITH_SERVER:-} ]]; then
+  cluster=$(mktemp -u /tmp/korvan-bench-pg.XXXXXX)
+  trap 'scripts/pgcluster.sh stop "$cluster"' EXIT
+  export KORVAN_BENCH_SERVER=$(scripts/pgcluster.sh start "$cluster")
+  server_csv=$build/bench-server.csv
+  "$build/bench/korvan_bench" --benchmark_min_time=1 --benchmark_filter='(refresh|floorRead)/list/100000' \
+    --benchmark_out="$server_csv" --benchmark_out_format=csv
+  "$build/bench/korvan_bench_stat" --benchmark_filter='totals|groupby' --benchmark_out="$stat_csv" --benchmark_out_format=csv
+  unset KORVAN_BENCH_SERVER
+  r=$(awk -F, '$1 == "\"refresh/list/100000\"" { print $4 }' "$server_csv")
+  f=$(awk -F, '$1 == "\"floorRead/list/100000\"" { print $4 }' "$server_csv")
+  [[ -n $r && -n $f ]] && awk -v r="$r" -v f="$f" 'BEGIN { printf "server: refresh/floor ratio at 100000: %.2f\n", r / f }'
+  tc=$(sms "totals/contract/100000/iterations:3"); tk=$(sms "totals/client/100000/iterations:3")
+  gc=$(sms "groupby/contract/100000/iterations:3"); gk=$(sms "groupby/client/100000/iterations:3")
+  if [[ -n $tc && -n $tk && -n $gc && -n $gk ]]; then
+    awk -v a="$tc" -v b="$tk" -v c="$gc" -v d="$gk" \
+      'BEGIN { r1 = a / c; r2 = b / d; printf "server: totals/groupby ratio at 100000: %.2f\n", (r1 > r2 ? r1 : r2) }'
+  fi
+fi
+
 # Importing 10,000 contract rows from a workbook, end to end after "完成".
 import_csv=$build/bench-import.csv
 "$build/bench/korvan_bench_import" --benchmark_out="$import_csv" --benchmark_out_format=csv
