@@ -37,7 +37,7 @@ int usage()
                  "       korvan-admin import FILE WORKBOOK contract|client [SHEET]\n"
                  "                                      import a sheet (.xls, .xlsx, .csv) through the stored mapping;\n"
                  "                                      with any rejected row nothing is written\n"
-                 "       korvan-admin --server CONNINFO init|check|demo N|backup DIR|restore BACKUP\n"
+                 "       korvan-admin --server CONNINFO init|check|demo N|backup DIR|restore BACKUP|import WORKBOOK ...\n"
                  "                                      the same on a PostgreSQL database (a libpq connection string;\n"
                  "                                      the password from ~/.pgpass or PGPASSWORD); init needs an\n"
                  "                                      empty database\n");
@@ -146,11 +146,12 @@ int backup(const QString& file, const QString& dir)
 
 // The wizard's steps without the windows: the same reader, stored mapping,
 // checks and all-or-nothing write.
-int import(const QString& file, const QString& workbook, const QString& target, const QString& sheet)
+int import(const std::function<std::unique_ptr<Connection>()>& open, const QString& workbook, const QString& target,
+           const QString& sheet)
 {
     const QString kind = target.trimmed().toLower();
     if (ExcelImport::TargetTable(kind).isEmpty()) return fail(QStringLiteral("导入目标只能是 contract 或 client：%1").arg(target));
-    auto c = Connection::open(file, Schema::databasePassword());
+    auto c = open();
     SpreadsheetReader reader;
     if (!reader.open(workbook)) return fail(QStringLiteral("无法读取工作簿“%1”：%2").arg(workbook, reader.error()));
     int index = 0;
@@ -281,6 +282,8 @@ int server(const QStringList& a)
     if (cmd == QLatin1String("demo") && a.size() == 5) return serverDemo(info, a[4]);
     if (cmd == QLatin1String("backup") && a.size() == 5) return serverBackup(info, a[4]);
     if (cmd == QLatin1String("restore") && a.size() == 5) return serverRestore(info, a[4]);
+    if (cmd == QLatin1String("import") && (a.size() == 6 || a.size() == 7))
+        return import([&] { return Connection::openServer(info); }, a[4], a[5], a.size() == 7 ? a[6] : QString());
     return usage();
 }
 }
@@ -306,7 +309,8 @@ int main(int argc, char** argv)
         if (cmd == QLatin1String("restore") && a.size() == 4) return restore(a[2], a[3]);
         if (cmd == QLatin1String("demo") && a.size() == 4) return demo(a[2], a[3]);
         if (cmd == QLatin1String("import") && (a.size() == 5 || a.size() == 6))
-            return import(a[2], a[3], a[4], a.size() == 6 ? a[5] : QString());
+            return import([&] { return Connection::open(a[2], Schema::databasePassword()); }, a[3], a[4],
+                          a.size() == 6 ? a[5] : QString());
     } catch (const DbError& e) {
         return fail(e.message());
     }

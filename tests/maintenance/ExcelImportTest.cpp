@@ -306,11 +306,12 @@ TEST_F(ImportWizard, AdminToolImportsAllOrNothing)
     Rows bad = kRows;
     bad[3][4] = QStringLiteral("也许");
     const QString badFile = sheet(bad);
+    const auto target = db().reopen();
     dmData->disconnect();
     auto run = [&](const QString& file, QString* out) {
         QProcess admin;
         admin.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/korvan-admin"),
-                    {QStringLiteral("import"), dbFile(), file, QStringLiteral("contract")});
+                    adminArgs(*target, QStringLiteral("import"), {file, QStringLiteral("contract")}));
         EXPECT_TRUE(admin.waitForFinished(60000));
         *out = QString::fromUtf8(admin.readAllStandardOutput() + admin.readAllStandardError());
         return admin.exitCode();
