@@ -664,14 +664,17 @@ ToolRun runTool(const QString& tool, const QStringList& args, const QProcessEnvi
     p.setProcessEnvironment(env);
     p.start(tool, args);
     ToolRun r;
+    if (!p.waitForStarted(-1)) {
+        r.error = p.errorString();
+        return r;
+    }
     // Reading the output as it comes: a large listing would otherwise fill the pipe.
-    if (p.waitForStarted(-1))
-        while (p.state() != QProcess::NotRunning) {
-            p.waitForReadyRead(200);
-            r.out += p.readAllStandardOutput();
-        }
+    while (p.state() != QProcess::NotRunning) {
+        p.waitForReadyRead(200);
+        r.out += p.readAllStandardOutput();
+    }
     r.out += p.readAllStandardOutput();
-    r.ok = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 && p.error() == QProcess::UnknownError;
+    r.ok = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     const QString err = QString::fromUtf8(p.readAllStandardError()).trimmed();
     r.error = err.isEmpty() ? p.errorString() : err.section(QLatin1Char('\n'), 0, 0);
     r.error.remove(QRegularExpression(QStringLiteral("^pg_restore: (error: )?")));
