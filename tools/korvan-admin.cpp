@@ -1,4 +1,4 @@
-// Command-line care of a Korvan database file.
+// Command-line care of a Korvan database: a file, or a database on a server.
 #include "data/DatabaseCheck.h"
 #include "data/DemoData.h"
 #include "details/DemoPictures.h"
@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -35,7 +36,11 @@ int usage()
                  "       korvan-admin demo FILE N       fill FILE with N demo contracts\n"
                  "       korvan-admin import FILE WORKBOOK contract|client [SHEET]\n"
                  "                                      import a sheet (.xls, .xlsx, .csv) through the stored mapping;\n"
-                 "                                      with any rejected row nothing is written\n");
+                 "                                      with any rejected row nothing is written\n"
+                 "       korvan-admin --server CONNINFO init|check|demo N|backup DIR|restore BACKUP|import WORKBOOK ...\n"
+                 "                                      the same on a PostgreSQL database (a libpq connection string;\n"
+                 "                                      the password from ~/.pgpass or PGPASSWORD); init needs an\n"
+                 "                                      empty database\n");
     return 2;
 }
 
@@ -100,24 +105,32 @@ int check(const QString& file)
     return 0;
 }
 
-// The command line is the administrator's own: no restore password is asked.
-int restore(const QString& backup, const QString& file)
+// One line for a restore's outcome; the exit code says whether it happened.
+int restoreResult(const DataBackup::RestoreOutcome& r, const QString& backup, const QString& database)
 {
-    if (!QFileInfo(file).isFile()) return fail(QStringLiteral("数据库文件“%1”不存在").arg(file));
-    const DataBackup::RestoreOutcome r = DataBackup::Restore(QFileInfo(file).absoluteFilePath(), backup, Clock::now());
     switch (r.status) {
     case DataBackup::RestoreStatus::Restored:
-        std::printf("%s\n", QStringLiteral("已从“%1”恢复数据库“%2”，被替换的数据库保存为“%3”")
-                                 .arg(backup, file, r.keptFile).toUtf8().constData());
+        if (r.keptFile.isEmpty())
+            std::printf("%s\n", QStringLiteral("已从“%1”恢复数据库“%2”").arg(backup, database).toUtf8().constData());
+        else
+            std::printf("%s\n", QStringLiteral("已从“%1”恢复数据库“%2”，被替换的数据库保存为“%3”")
+                                     .arg(backup, database, r.keptFile).toUtf8().constData());
         return 0;
     case DataBackup::RestoreStatus::Refused:
         return fail(QStringLiteral("拒绝恢复：%1 数据库没有任何改变。").arg(r.check.text(backup)));
     case DataBackup::RestoreStatus::InUse:
-        return fail(QStringLiteral("拒绝恢复：数据库“%1”正被运行中的本软件打开，请先关闭程序。数据库没有任何改变。").arg(file));
+        return fail(QStringLiteral("拒绝恢复：数据库“%1”正被运行中的本软件打开，请先关闭程序。数据库没有任何改变。").arg(database));
     case DataBackup::RestoreStatus::Failed:
         break;
     }
     return fail(QStringLiteral("恢复失败：%1 数据库没有任何改变。").arg(r.detail));
+}
+
+// The command line is the administrator's own: no restore password is asked.
+int restore(const QString& backup, const QString& file)
+{
+    if (!QFileInfo(file).isFile()) return fail(QStringLiteral("数据库文件“%1”不存在").arg(file));
+    return restoreResult(DataBackup::Restore(QFileInfo(file).absoluteFilePath(), backup, Clock::now()), backup, file);
 }
 
 int backup(const QString& file, const QString& dir)
@@ -133,11 +146,12 @@ int backup(const QString& file, const QString& dir)
 
 // The wizard's steps without the windows: the same reader, stored mapping,
 // checks and all-or-nothing write.
-int import(const QString& file, const QString& workbook, const QString& target, const QString& sheet)
+int import(const std::function<std::unique_ptr<Connection>()>& open, const QString& workbook, const QString& target,
+           const QString& sheet)
 {
     const QString kind = target.trimmed().toLower();
     if (ExcelImport::TargetTable(kind).isEmpty()) return fail(QStringLiteral("导入目标只能是 contract 或 client：%1").arg(target));
-    auto c = Connection::open(file, Schema::databasePassword());
+    auto c = open();
     SpreadsheetReader reader;
     if (!reader.open(workbook)) return fail(QStringLiteral("无法读取工作簿“%1”：%2").arg(workbook, reader.error()));
     int index = 0;
@@ -191,6 +205,87 @@ int demo(const QString& file, const QString& count)
                 timer.elapsed() / 1000.0);
     return 0;
 }
+// ---- a database on a server ----
+
+QString serverName(const QString& conninfo)
+{
+    // The connection string without a password, for the lines printed.
+    QString shown = conninfo;
+    shown.remove(QRegularExpression(QStringLiteral("password\\s*=\\s*('[^']*'|\\S+)")));
+    return shown.simplified();
+}
+
+int serverInit(const QString& conninfo)
+{
+    auto c = Connection::openServer(conninfo);
+    const int tables =
+        c->scalar(QStringLiteral("select count(*) from pg_tables where schemaname = current_schema()")).toInt();
+    if (tables > 0)
+        return fail(QStringLiteral("数据库“%1”已有 %2 个表，只能在空数据库中建立，未做任何改变").arg(serverName(conninfo)).arg(tables));
+    Schema::create(*c);
+    std::printf("created the tables and seed rows in %s\n", serverName(conninfo).toUtf8().constData());
+    return 0;
+}
+
+int serverCheck(const QString& conninfo)
+{
+    auto c = Connection::openServer(conninfo);
+    const QStringList missing = Schema::missingParts(*c);
+    if (!missing.isEmpty())
+        return fail(QStringLiteral("数据库“%1”不是完整的本系统数据库，缺少：%2。")
+                        .arg(serverName(conninfo), missing.join(QStringLiteral(", "))));
+    std::printf("ok\n");
+    return 0;
+}
+
+int serverDemo(const QString& conninfo, const QString& count)
+{
+    bool ok = false;
+    const int n = count.toInt(&ok);
+    if (!ok || n < 0) return fail(QStringLiteral("合同数量必须是非负整数：%1").arg(count));
+    auto c = Connection::openServer(conninfo);
+    if (!c->hasTable(QStringLiteral("Contract"))) Schema::create(*c);
+    QElapsedTimer timer;
+    timer.start();
+    FillDemoData(*c, n);
+    const int pages = FillDemoPictures(*c);
+    std::printf("added %d demo contracts with %d scanned pages to %s in %.1f s\n", n, pages,
+                serverName(conninfo).toUtf8().constData(), timer.elapsed() / 1000.0);
+    return 0;
+}
+
+int serverBackup(const QString& conninfo, const QString& dir)
+{
+    auto c = Connection::openServer(conninfo);
+    if (!QDir().mkpath(dir)) return fail(QStringLiteral("无法创建文件夹“%1”").arg(dir));
+    const QString target = QDir(dir).filePath(DataBackup::DayFileName(Clock::today()));
+    if (QFileInfo::exists(target)) return fail(QStringLiteral("备份文件“%1”已存在").arg(target));
+    DataBackup::WriteBackup(*c, target);
+    std::printf("backed up to %s\n", target.toUtf8().constData());
+    return 0;
+}
+
+int serverRestore(const QString& conninfo, const QString& backup)
+{
+    auto c = Connection::openServer(conninfo);
+    const DataBackup::RestoreOutcome r = DataBackup::Restore(*c, backup, Clock::now());
+    return restoreResult(r, backup, serverName(conninfo));
+}
+
+int server(const QStringList& a)
+{
+    // a: --server CONNINFO COMMAND [ARG]
+    const QString& info = a[2];
+    const QString cmd = a.value(3);
+    if (cmd == QLatin1String("init") && a.size() == 4) return serverInit(info);
+    if (cmd == QLatin1String("check") && a.size() == 4) return serverCheck(info);
+    if (cmd == QLatin1String("demo") && a.size() == 5) return serverDemo(info, a[4]);
+    if (cmd == QLatin1String("backup") && a.size() == 5) return serverBackup(info, a[4]);
+    if (cmd == QLatin1String("restore") && a.size() == 5) return serverRestore(info, a[4]);
+    if (cmd == QLatin1String("import") && (a.size() == 6 || a.size() == 7))
+        return import([&] { return Connection::openServer(info); }, a[4], a[5], a.size() == 7 ? a[6] : QString());
+    return usage();
+}
 }
 
 int main(int argc, char** argv)
@@ -200,6 +295,7 @@ int main(int argc, char** argv)
     if (a.size() < 2) return usage();
     const QString cmd = a[1];
     try {
+        if (cmd == QLatin1String("--server") && a.size() >= 4) return server(a);
         if (cmd == QLatin1String("where") && a.size() == 2) return where({});
         if (cmd == QLatin1String("where") && a.size() == 4 && a[2] == QLatin1String("--home")) return where(a[3]);
         if (cmd == QLatin1String("check") && a.size() == 2) {
@@ -213,7 +309,8 @@ int main(int argc, char** argv)
         if (cmd == QLatin1String("restore") && a.size() == 4) return restore(a[2], a[3]);
         if (cmd == QLatin1String("demo") && a.size() == 4) return demo(a[2], a[3]);
         if (cmd == QLatin1String("import") && (a.size() == 5 || a.size() == 6))
-            return import(a[2], a[3], a[4], a.size() == 6 ? a[5] : QString());
+            return import([&] { return Connection::open(a[2], Schema::databasePassword()); }, a[3], a[4],
+                          a.size() == 6 ? a[5] : QString());
     } catch (const DbError& e) {
         return fail(e.message());
     }

@@ -223,31 +223,16 @@ void MainCommandHandlers::closeChildWindows()
         if (w != frm_ && w->isVisible() && !w->inherits("QMenu")) w->close();
 }
 
-bool MainCommandHandlers::reconnect(const QString& file)
-{
-    try {
-        dmData->attach(Connection::open(file, Schema::databasePassword()));
-        return true;
-    } catch (const DbError& e) {
-        ShowMess(QStringLiteral("无法重新连接数据库：") + e.message(), MessError);
-        return false;
-    }
-}
-
 void MainCommandHandlers::Compact()
 {
     CloseStartupDashboard();
     closeChildWindows();
-    // The database in use is compacted, wherever its folder is.
-    const QString file = dmData->databaseFile();
-    browser_->QryMain() = Dataset();
-    browser_->mainGrid()->refresh();
-    dmData->disconnect();
-    if (CompactDatabase(file, Schema::databasePassword()))
+    // The database in use is compacted, wherever it is; the connection stays.
+    if (CompactDatabase(dmData->ADOcnn()))
         ShowMess(QStringLiteral("压缩数据库成功！"), MessInfo);
     else
         ShowMess(QStringLiteral("压缩数据库失败！"), MessError);
-    if (reconnect(file)) browser_->RefreshContracts();
+    browser_->RefreshContracts();
 }
 
 void MainCommandHandlers::ChooseDatabaseFolder()

@@ -34,7 +34,6 @@ public:
 private:
     void install();
     void closeChildWindows();
-    bool reconnect(const QString& file);
 
     TFrmMain* frm_;
     ContractBrowser* browser_;

@@ -2,7 +2,7 @@
 
 #include "data/Schema.h"
 #include "platform/db/Connection.h"
-#include "platform/db/InstanceLock.h"
+#include "platform/db/DbCodes.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,7 +10,7 @@
 #include <QFileInfo>
 
 #include <cstdio>
-#include <unistd.h>
+#include <QSet>
 
 namespace DataBackup {
 namespace {
@@ -20,22 +20,20 @@ bool replaceFile(const QString& from, const QString& to)
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
-// A second name for the current file (a hard link), or else a whole copy.
-bool keepCopy(const QString& file, const QString& kept)
-{
-    if (::link(QFile::encodeName(file).constData(), QFile::encodeName(kept).constData()) == 0) return true;
-    const QString part = kept + QStringLiteral(".part");
-    if (QFileInfo::exists(part) || !QFile::copy(file, part)) return false;
-    if (QFile::rename(part, kept)) return true;
-    QFile::remove(part);
-    return false;
-}
+QString stampOf(const QDateTime& now) { return now.toString(QStringLiteral("yyyyMMdd-hhmmss")); }
 
-RestoreOutcome failed(const QString& detail)
+// The outcome of the engine's restore step, its refusals told apart.
+template <typename Step>
+RestoreOutcome restoreStep(Step&& step)
 {
     RestoreOutcome out;
-    out.status = RestoreStatus::Failed;
-    out.detail = detail;
+    try {
+        out.keptFile = step();
+        out.status = RestoreStatus::Restored;
+    } catch (const DbError& e) {
+        out.status = e.code() == DbCode::Locked ? RestoreStatus::InUse : RestoreStatus::Failed;
+        out.detail = e.message();
+    }
     return out;
 }
 }
@@ -81,6 +79,50 @@ void WriteBackup(Connection& c, const QString& target)
     }
 }
 
+DatabaseCheck CheckBackup(const Connection& c, const QString& backup)
+{
+    DatabaseCheck r;
+    QHash<QString, QStringList> tables;
+    try {
+        tables = c.backupTables(backup);
+    } catch (const DbError& e) {
+        r.status = DatabaseCheck::Status::CannotOpen;  // the engine's sentence names the file
+        r.detail = e.message();
+        r.problems = e.code() == DbCode::Corrupt ? 1 : 0;
+        return r;
+    }
+    QStringList missing;
+    for (const Schema::Table& t : Schema::tables()) {
+        const QString table = QString::fromLatin1(t.name);
+        const QStringList stored = tables.value(table.toLower());
+        if (stored.isEmpty()) {
+            missing << QStringLiteral("表 %1").arg(table);
+            continue;
+        }
+        QSet<QString> have;
+        for (const QString& name : stored) have.insert(name.toLower());
+        for (const Schema::Column& col : t.columns)
+            if (!have.contains(QString::fromLatin1(col.name).toLower()))
+                missing << QStringLiteral("列 %1.%2").arg(table, QString::fromLatin1(col.name));
+    }
+    if (!missing.isEmpty()) {
+        r.status = DatabaseCheck::Status::Incomplete;
+        r.detail = missing.join(QStringLiteral(", "));
+    }
+    return r;
+}
+
+RestoreOutcome Restore(Connection& c, const QString& backup, const QDateTime& now)
+{
+    RestoreOutcome out;
+    out.check = CheckBackup(c, backup);
+    if (!out.check.ok()) {
+        out.status = RestoreStatus::Refused;
+        return out;
+    }
+    return restoreStep([&] { return c.restoreFrom(backup, stampOf(now)); });
+}
+
 RestoreOutcome Restore(const QString& database, const QString& backup, const QDateTime& now)
 {
     RestoreOutcome out;
@@ -89,65 +131,7 @@ RestoreOutcome Restore(const QString& database, const QString& backup, const QDa
         out.status = RestoreStatus::Refused;
         return out;
     }
-    InstanceLock::Result taken = InstanceLock::Result::Failed;
-    const auto lock = InstanceLock::exclusive(database, &taken);
-    if (!lock) {
-        if (taken == InstanceLock::Result::Held) {
-            out.status = RestoreStatus::InUse;
-            return out;
-        }
-        return failed(QStringLiteral("无法锁定数据库文件：%1").arg(InstanceLock::sideFile(database)));
-    }
-
-    const QString stamp = now.toString(QStringLiteral("yyyyMMdd-hhmmss"));
-    const QString fresh = database + QStringLiteral(".restoring-") + stamp;
-    if (QFileInfo::exists(fresh)) return failed(QStringLiteral("临时文件已存在：%1").arg(fresh));
-    try {
-        // A copy made by the engine, next to the database, so that the swap is one rename.
-        const auto source = Connection::open(backup, Schema::databasePassword());
-        source->backupTo(fresh);
-    } catch (const DbError& e) {
-        return failed(e.message());
-    }
-    const DatabaseCheck copied = DatabaseCheck::of(fresh);
-    if (!copied.ok()) {
-        QFile::remove(fresh);
-        return failed(copied.text(fresh));
-    }
-
-    QString kept;
-    QString keptJournal;
-    const QString journal = database + QStringLiteral("-journal");
-    if (QFileInfo::exists(database)) {
-        // Opening the current file rolls back a transaction an ended program left
-        // unfinished, so its journal cannot later be played into the new file.
-        try {
-            Connection::open(database, Schema::databasePassword());
-        } catch (const DbError&) {
-            // A damaged database is a reason to restore; its journal goes with it below.
-        }
-        kept = database + QLatin1Char('.') + stamp + QStringLiteral(".before-restore");
-        if (QFileInfo::exists(kept) || !keepCopy(database, kept)) {
-            QFile::remove(fresh);
-            return failed(QStringLiteral("无法保留当前数据库：%1").arg(kept));
-        }
-        if (QFileInfo::exists(journal)) {
-            keptJournal = kept + QStringLiteral("-journal");
-            if (!QFile::rename(journal, keptJournal)) {
-                QFile::remove(fresh);
-                QFile::remove(kept);
-                return failed(QStringLiteral("无法移开数据库日志文件：%1").arg(journal));
-            }
-        }
-    }
-    if (!replaceFile(fresh, database)) {
-        QFile::remove(fresh);
-        if (!keptJournal.isEmpty()) QFile::rename(keptJournal, journal);
-        if (!kept.isEmpty()) QFile::remove(kept);
-        return failed(QStringLiteral("无法替换数据库文件：%1").arg(database));
-    }
-    out.status = RestoreStatus::Restored;
-    out.keptFile = kept;
-    return out;
+    return restoreStep(
+        [&] { return restoreDatabaseFile(database, backup, stampOf(now), Schema::databasePassword()); });
 }
 }

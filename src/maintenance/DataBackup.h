@@ -45,10 +45,23 @@ struct RestoreOutcome {
     QString detail;       // Failed: why
 };
 
-// Replaces the database file with a proven backup. The caller has closed its own
-// connection. Takes the instance lock alone (InUse while any instance holds it),
-// checks the backup, keeps the current file as
-// <database>.<yyyyMMdd-hhmmss>.before-restore and swaps the new file in with one
-// rename, so the database is always either the old or the new one.
+// Whether backup is a whole backup of ours that the engine of c can restore:
+// the engine proves the file (CannotOpen with its sentence when it cannot,
+// problems 1 when it is damaged), then every table and column of the schema
+// must be in it (Incomplete). Does not change the database.
+DatabaseCheck CheckBackup(const Connection& c, const QString& backup);
+
+// Replaces all the database of c holds with a proven backup. The caller's data
+// module has let go of the database; c is a connection of the caller's own,
+// spent afterwards (reach the restored database with c.reopen()). InUse while
+// another program instance uses the database. keptFile names the replaced
+// database where the engine keeps it (the file engine:
+// <database>.<yyyyMMdd-hhmmss>.before-restore next to it).
+RestoreOutcome Restore(Connection& c, const QString& backup, const QDateTime& now);
+
+// The same for a database file nobody has open, which need not open at all
+// (a damaged file is a reason to restore): the backup is checked as a file of
+// ours, the current file kept as <database>.<yyyyMMdd-hhmmss>.before-restore
+// and the new one swapped in with one rename.
 RestoreOutcome Restore(const QString& database, const QString& backup, const QDateTime& now);
 }

@@ -5,7 +5,6 @@
 #include "data/AppState.h"
 #include "data/DataDm.h"
 #include "data/DatabaseCheck.h"
-#include "data/Schema.h"
 #include "maintenance/DataBackup.h"
 #include "maintenance/Maintenance.h"
 #include "maintenance/TDlgSelectPath.h"
@@ -134,19 +133,16 @@ void TFrmDataBack::BackDataClick()
 
 void TFrmDataBack::compactAfterBackup()
 {
-    const QString file = dmData->databaseFile();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    dmData->disconnect();
-    const bool ok = CompactDatabase(file, Schema::databasePassword());
-    const bool back = reconnect(file);
+    const bool ok = CompactDatabase(dmData->ADOcnn());
     QApplication::restoreOverrideCursor();
-    if (!ok && back) ShowMess(QStringLiteral("压缩数据库失败！"), MessError);
+    if (!ok) ShowMess(QStringLiteral("压缩数据库失败！"), MessError);
 }
 
-bool TFrmDataBack::reconnect(const QString& file, bool quiet)
+bool TFrmDataBack::reconnect(const Connection& via, bool quiet)
 {
     try {
-        dmData->attach(Connection::open(file, Schema::databasePassword()));
+        dmData->attach(via.reopen());
         return true;
     } catch (const DbError& e) {
         if (!quiet) ShowMess(QStringLiteral("无法重新连接数据库：") + e.message(), MessError);
@@ -179,26 +175,35 @@ void TFrmDataBack::RecoverDataClick()
 bool TFrmDataBack::restoreFrom(const QString& backup)
 {
     const QString unchanged = QStringLiteral("当前数据库没有任何改变。");
-    const DatabaseCheck check = DatabaseCheck::of(backup);
-    if (!check.ok()) {
-        ShowMess(QStringLiteral("恢复失败！") + QLatin1Char('\n') + check.text(backup) + QLatin1Char('\n') + unchanged,
-                 MessError);
+    auto refuse = [&](const QString& why) {
+        ShowMess(QStringLiteral("恢复失败！") + QLatin1Char('\n') + why + QLatin1Char('\n') + unchanged, MessError);
         return true;
-    }
+    };
+    const DatabaseCheck check = DataBackup::CheckBackup(dmData->ADOcnn(), backup);
+    if (!check.ok()) return refuse(check.text(backup));
     if (ShowMess(QStringLiteral("此操作将使上次备份以来的所有数据丢失，是否继续？"), MessQuestion) == 2) return false;
 
-    const QString database = dmData->databaseFile();
+    // The restore runs on a connection of its own: the data module lets go of
+    // the database, as every other instance must have.
+    std::unique_ptr<Connection> own;
+    try {
+        own = dmData->ADOcnn().reopen();
+    } catch (const DbError& e) {
+        return refuse(e.message());
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     dmData->disconnect();
-    const DataBackup::RestoreOutcome r = DataBackup::Restore(database, backup, Clock::now());
+    const DataBackup::RestoreOutcome r = DataBackup::Restore(*own, backup, Clock::now());
     QApplication::restoreOverrideCursor();
 
     switch (r.status) {
     case DataBackup::RestoreStatus::Restored: {
-        const int answer = ShowMess(QStringLiteral("数据恢复成功,重新启动当前程序吗？") + QLatin1Char('\n')
-                                        + QStringLiteral("（原来的数据库已保留为：%1）").arg(QDir::toNativeSeparators(r.keptFile)),
-                                    MessQuestion);
-        if (!reconnect(database, true)) {
+        QString question = QStringLiteral("数据恢复成功,重新启动当前程序吗？");
+        if (!r.keptFile.isEmpty())
+            question += QLatin1Char('\n')
+                        + QStringLiteral("（原来的数据库已保留为：%1）").arg(QDir::toNativeSeparators(r.keptFile));
+        const int answer = ShowMess(question, MessQuestion);
+        if (!reconnect(*own, true)) {
             ShowMess(QStringLiteral("恢复失败,数据文件已破坏，请联系技术人员处理..."), MessError);
             return true;
         }
@@ -206,19 +211,16 @@ bool TFrmDataBack::restoreFrom(const QString& backup)
         return true;
     }
     case DataBackup::RestoreStatus::InUse:
-        reconnect(database);
+        reconnect(*own);
         ShowMess(QStringLiteral("数据库正在被使用！请确定已关闭其它使用该数据库程序！"), MessWarning);
         ShowMess(QStringLiteral("恢复失败！"), MessError);
         return true;
     case DataBackup::RestoreStatus::Refused:
-        reconnect(database);
-        ShowMess(QStringLiteral("恢复失败！") + QLatin1Char('\n') + r.check.text(backup) + QLatin1Char('\n') + unchanged,
-                 MessError);
-        return true;
+        reconnect(*own);
+        return refuse(r.check.text(backup));
     case DataBackup::RestoreStatus::Failed:
         break;
     }
-    reconnect(database);
-    ShowMess(QStringLiteral("恢复失败！") + QLatin1Char('\n') + r.detail + QLatin1Char('\n') + unchanged, MessError);
-    return true;
+    reconnect(*own);
+    return refuse(r.detail);
 }

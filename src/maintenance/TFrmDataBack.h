@@ -4,6 +4,7 @@
 
 namespace Ui { class TFrmDataBack; }
 class QButtonGroup;
+class Connection;
 
 // Backup folder, automatic backup on close, backup and restore of the database in use.
 class TFrmDataBack : public QDialog {
@@ -31,7 +32,8 @@ private:
     void compactAfterBackup();
     // True when a restore was attempted (the button is enabled again after it).
     bool restoreFrom(const QString& backup);
-    bool reconnect(const QString& file, bool quiet = false);
+    // Attaches a new connection to the database `via` leads to.
+    bool reconnect(const Connection& via, bool quiet = false);
 
     Ui::TFrmDataBack* ui;
     QButtonGroup* modes_;

@@ -85,13 +85,21 @@ protected:
         ASSERT_TRUE(dmData->isConnected());
         EXPECT_TRUE(hasClient(db(), kAfter));
         EXPECT_TRUE(filesEndingWith(QDir(home()).filePath(QStringLiteral("data")), QStringLiteral(".before-restore")).isEmpty());
-        EXPECT_TRUE(DatabaseCheck::of(dbFile()).ok());
+        if (onServer()) EXPECT_TRUE(Schema::missingParts(db()).isEmpty());
+        else EXPECT_TRUE(DatabaseCheck::of(dbFile()).ok());
     }
+    // The file engine keeps the replaced file under keptName; a server keeps
+    // nothing beyond its backups.
     void expectRestored(const QString& keptName)
     {
         ASSERT_TRUE(dmData->isConnected());
         EXPECT_TRUE(hasClient(db(), kBefore));
         EXPECT_FALSE(hasClient(db(), kAfter));
+        EXPECT_TRUE(Schema::missingParts(db()).isEmpty());
+        if (onServer()) {
+            EXPECT_TRUE(filesEndingWith(QDir(home()).filePath(QStringLiteral("data")), QStringLiteral(".before-restore")).isEmpty());
+            return;
+        }
         const QStringList kept = filesEndingWith(QDir(home()).filePath(QStringLiteral("data")), QStringLiteral(".before-restore"));
         ASSERT_EQ(kept.size(), 1);
         EXPECT_EQ(kept[0], keptName);
@@ -130,8 +138,15 @@ const RestoreRow kRestoreRows[] = {
     {"LacksATable",
      [](BackupFixture& f) {
          const QString p = QDir(f.backups).filePath(QStringLiteral("old.back"));
-         QFile::copy(f.goodBackup, p);
-         Connection::open(p, Schema::databasePassword())->exec(QStringLiteral("drop table t_code"));
+         if (KorvanTest::onServer()) {
+             withBackup(f.goodBackup, [&](Connection& c) {
+                 c.exec(QStringLiteral("drop table t_code"));
+                 c.backupTo(p);
+             });
+         } else {
+             QFile::copy(f.goodBackup, p);
+             Connection::open(p, Schema::databasePassword())->exec(QStringLiteral("drop table t_code"));
+         }
          return p;
      }},
     {"AnotherInstanceOpen", [](BackupFixture& f) { return f.goodBackup; }, true},
@@ -169,7 +184,8 @@ TEST_P(RestoreCase, WindowRestoresOnlyAProvenBackupIntoAnUnusedDatabase)
     if (row.restores) {
         expectRestored(QStringLiteral("Contract.mdb.20260309-100000.before-restore"));
         EXPECT_EQ(restarts, 1);
-        EXPECT_NE(messages.shown().last().indexOf(QStringLiteral("Contract.mdb.20260309-100000.before-restore")), -1);
+        EXPECT_EQ(messages.shown().last().indexOf(QStringLiteral("Contract.mdb.20260309-100000.before-restore")) != -1,
+                  !onServer());
     } else {
         expectUnchanged();
         EXPECT_EQ(restarts, 0);
@@ -184,12 +200,13 @@ TEST_P(RestoreCase, AdminToolRestoresOnlyAProvenBackupIntoAnUnusedDatabase)
     const QString file = row.file(*this);
     if (file.isEmpty()) GTEST_SKIP() << "the command line has no file choice";
     // This test's own program instance lets go of the database, as a closed program would.
+    const QStringList args = onServer() ? QStringList{QStringLiteral("--server"), db().path(), QStringLiteral("restore"), file}
+                                        : QStringList{QStringLiteral("restore"), file, dbFile()};
     dmData->disconnect();
     auto other = row.otherInstance ? otherInstance() : nullptr;
 
     QProcess admin;
-    admin.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/korvan-admin"),
-                {QStringLiteral("restore"), file, dbFile()});
+    admin.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/korvan-admin"), args);
     ASSERT_TRUE(admin.waitForFinished(60000));
     const QString out = QString::fromUtf8(admin.readAllStandardOutput() + admin.readAllStandardError()).trimmed();
     EXPECT_EQ(out.count(QLatin1Char('\n')), 0) << out.toStdString();
@@ -198,7 +215,9 @@ TEST_P(RestoreCase, AdminToolRestoresOnlyAProvenBackupIntoAnUnusedDatabase)
 
     other.reset();
     dmData->attach(secondConnection());
-    if (row.restores) {
+    if (row.restores && onServer()) {
+        expectRestored(QString());
+    } else if (row.restores) {
         const QStringList kept = filesEndingWith(QDir(home()).filePath(QStringLiteral("data")), QStringLiteral(".before-restore"));
         ASSERT_EQ(kept.size(), 1);
         expectRestored(kept[0]);
@@ -263,9 +282,20 @@ TEST_F(BackupWindow, MakesTheMissingFolderWithItsParentsAndAKeyedConsistentCopy)
         .expect(QStringLiteral("数据备份成功！"));
     backUp(QStringLiteral("  ") + folder + QStringLiteral(" "));
     ASSERT_TRUE(QFileInfo::exists(dayFile(folder)));
-    EXPECT_TRUE(DatabaseCheck::of(dayFile(folder)).ok());
-    EXPECT_FALSE(bytes(dayFile(folder)).startsWith("SQLite format 3"));  // keyed, not clear text
-    EXPECT_TRUE(hasClient(*Connection::open(dayFile(folder), Schema::databasePassword()), kAfter));
+    EXPECT_TRUE(DataBackup::CheckBackup(db(), dayFile(folder)).ok());
+    if (onServer()) {
+        // The dump tool's own custom format, which its restore program lists.
+        EXPECT_TRUE(bytes(dayFile(folder)).startsWith("PGDMP"));
+        QProcess list;
+        list.start(QStringLiteral("pg_restore"), {QStringLiteral("--list"), dayFile(folder)});
+        ASSERT_TRUE(list.waitForFinished(60000));
+        EXPECT_EQ(list.exitCode(), 0);
+        EXPECT_TRUE(list.readAllStandardOutput().contains(" TABLE public client "));
+    } else {
+        EXPECT_TRUE(DatabaseCheck::of(dayFile(folder)).ok());
+        EXPECT_FALSE(bytes(dayFile(folder)).startsWith("SQLite format 3"));  // keyed, not clear text
+    }
+    EXPECT_TRUE(backupHasClient(dayFile(folder), kAfter));
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("dp20260309.back")});
 }
 
@@ -301,26 +331,28 @@ TEST_F(BackupWindow, ASecondBackupOfTheDayAsksAndKeepsTheFirstUntilTheNewOneIsWh
     // Agreed: replaced by a complete copy holding the new row.
     messages.expect(question, 1).expect(QStringLiteral("是否需要压缩"), 2).expect(QStringLiteral("数据备份成功！"));
     backUp(backups);
-    EXPECT_TRUE(hasClient(*Connection::open(dayFile(backups), Schema::databasePassword()), QStringLiteral("第二次备份前")));
+    EXPECT_TRUE(backupHasClient(dayFile(backups), QStringLiteral("第二次备份前")));
     EXPECT_EQ(messages.kinds().last(), 0);
 }
 
 TEST_F(BackupWindow, CopiesTheCommittedStateWhileAnotherInstanceWrites)
 {
     auto other = secondConnection();
-    other->exec(QStringLiteral("BEGIN IMMEDIATE"));
+    auto tx = other->transaction(true);
     addClient(*other, QStringLiteral("未提交"));
     messages.expect(QStringLiteral("是否需要压缩"), 2).expect(QStringLiteral("数据备份成功！"));
     backUp(backups);
-    other->exec(QStringLiteral("COMMIT"));
-    ASSERT_TRUE(DatabaseCheck::of(dayFile(backups)).ok());
-    auto copy = Connection::open(dayFile(backups), Schema::databasePassword());
-    EXPECT_TRUE(hasClient(*copy, kAfter));
-    EXPECT_FALSE(hasClient(*copy, QStringLiteral("未提交")));
+    tx.commit();
+    ASSERT_TRUE(DataBackup::CheckBackup(db(), dayFile(backups)).ok());
+    withBackup(dayFile(backups), [](Connection& copy) {
+        EXPECT_TRUE(hasClient(copy, kAfter));
+        EXPECT_FALSE(hasClient(copy, QStringLiteral("未提交")));
+    });
 }
 
 TEST_F(BackupWindow, CopiesTheDatabaseInUseWhereverItsFolderIs)
 {
+    KORVAN_FILE_ENGINE_ONLY();  // a database file in another folder
     const QString elsewhere = QDir(home()).filePath(QStringLiteral("shared/Contract.mdb"));
     QDir().mkpath(QFileInfo(elsewhere).path());
     ASSERT_TRUE(QFile::copy(dbFile(), elsewhere));
@@ -333,6 +365,7 @@ TEST_F(BackupWindow, CopiesTheDatabaseInUseWhereverItsFolderIs)
 
 TEST_F(BackupWindow, ACompactionThatFailsIsReportedAndTheConnectionComesBack)
 {
+    KORVAN_FILE_ENGINE_ONLY();  // a server compacts beside other writers
     auto other = secondConnection();
     other->exec(QStringLiteral("BEGIN IMMEDIATE"));  // VACUUM cannot have the file
     messages.expect(QStringLiteral("是否需要压缩当前数据库！"), 1)
@@ -428,6 +461,7 @@ TEST_F(KorvanTest, FolderChooserReturnsTheTrimmedChoiceOrTheTextItWasOpenedWith)
 
 TEST_F(KorvanTest, InstanceLocksLetARestoreInOnlyWhenNoInstanceHoldsTheDatabase)
 {
+    KORVAN_FILE_ENGINE_ONLY();  // the lock is on a side file of the database file
     // The fixture's data module holds the shared lock while connected.
     InstanceLock::Result r;
     EXPECT_EQ(InstanceLock::exclusive(dbFile(), &r), nullptr);
@@ -440,4 +474,16 @@ TEST_F(KorvanTest, InstanceLocksLetARestoreInOnlyWhenNoInstanceHoldsTheDatabase)
     EXPECT_EQ(InstanceLock::shared(dbFile(), 50), nullptr);
     alone.reset();
     EXPECT_NE(InstanceLock::shared(dbFile(), 50), nullptr);
+}
+
+TEST_F(BackupWindow, ACompactionAfterTheBackupKeepsTheRowsAndTheConnection)
+{
+    for (int i = 0; i < 200; ++i) addClient(db(), QStringLiteral("将删除%1").arg(i));
+    db().exec(QStringLiteral("delete from Client where F_Name like '将删除%'"));
+    messages.expect(QStringLiteral("是否需要压缩当前数据库！"), 1).expect(QStringLiteral("数据备份成功！"));
+    backUp(backups);
+    EXPECT_EQ(messages.kinds(), (QList<int>{1, 0}));
+    ASSERT_TRUE(dmData->isConnected());
+    EXPECT_TRUE(hasClient(db(), kAfter));
+    EXPECT_EQ(count(db(), QStringLiteral("Client"), QStringLiteral("F_Name like '将删除%'")), 0);
 }

@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, ClearCase, ::testing::ValuesIn(kClearRows),
 
 TEST_F(DataClear, AFailingLaterStatementUndoesTheEarlierOnes)
 {
-    db().exec(QStringLiteral("create trigger keep_codes before delete on t_code begin select raise(abort, '选项不能删除'); end"));
+    refuseDeletes(db(), QStringLiteral("t_code"));
     TFrmDataClear frm;
     clear(frm, {QStringLiteral("chkContract"), QStringLiteral("chkClient"), QStringLiteral("chkCode")},
           QStringLiteral("操作失败，请检查连接..."));
@@ -119,10 +119,11 @@ TEST_F(DataClear, AFailingLaterStatementUndoesTheEarlierOnes)
 TEST_F(DataClear, WaitsForAnotherInstanceThenFailsWithNothingChanged)
 {
     auto other = secondConnection();
-    other->exec(QStringLiteral("BEGIN IMMEDIATE"));
-    TFrmDataClear frm;
-    clear(frm, {QStringLiteral("chkClient")}, QStringLiteral("操作失败，请检查连接..."));
-    other->exec(QStringLiteral("ROLLBACK"));
+    {
+        auto tx = other->transaction(true);
+        TFrmDataClear frm;
+        clear(frm, {QStringLiteral("chkClient")}, QStringLiteral("操作失败，请检查连接..."));
+    }
     EXPECT_EQ(counts(), before);
 }
 

@@ -306,11 +306,12 @@ TEST_F(ImportWizard, AdminToolImportsAllOrNothing)
     Rows bad = kRows;
     bad[3][4] = QStringLiteral("也许");
     const QString badFile = sheet(bad);
+    const auto target = db().reopen();
     dmData->disconnect();
     auto run = [&](const QString& file, QString* out) {
         QProcess admin;
         admin.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/korvan-admin"),
-                    {QStringLiteral("import"), dbFile(), file, QStringLiteral("contract")});
+                    adminArgs(*target, QStringLiteral("import"), {file, QStringLiteral("contract")}));
         EXPECT_TRUE(admin.waitForFinished(60000));
         *out = QString::fromUtf8(admin.readAllStandardOutput() + admin.readAllStandardError());
         return admin.exitCode();
@@ -330,7 +331,9 @@ TEST_F(ImportWizard, AdminToolImportsAllOrNothing)
               QStringLiteral("含,逗号\n和换行"));
     const Dataset pairs = db().query(QStringLiteral(
         "select count(*) from Contract a join Contract b on a.F_code = b.F_code and a.F_ID < b.F_ID "
-        "where a.F_name is b.F_name and a.F_totalPrice is b.F_totalPrice and a.F_date is b.F_date "
-        "and a.F_SFflag is b.F_SFflag"));
+        "where (a.F_name = b.F_name or a.F_name is null and b.F_name is null) "
+        "and (a.F_totalPrice = b.F_totalPrice or a.F_totalPrice is null and b.F_totalPrice is null) "
+        "and (a.F_date = b.F_date or a.F_date is null and b.F_date is null) "
+        "and (a.F_SFflag = b.F_SFflag or a.F_SFflag is null and b.F_SFflag is null)"));
     EXPECT_EQ(pairs.integer(0, 0), 3);
 }

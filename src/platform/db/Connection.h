@@ -2,6 +2,7 @@
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -116,6 +117,30 @@ public:
     // progress, when given, hears (steps done, steps in all).
     virtual void backupTo(const QString& target, const std::function<void(int, int)>& progress = {}) const = 0;
 
+    // A new connection to the same database with the same password (to go on
+    // after a restore). Throws DbError as open and openServer do.
+    virtual std::unique_ptr<Connection> reopen() const = 0;
+    // Proves that file is a whole backup this engine can restore (the file
+    // engine: a database file keyed with this password that passes its
+    // integrity check; a server: a dump the restore tool reads to its end) and
+    // returns the column names of every table it holds, by lower-case table
+    // name. Throws DbError with one sentence naming the file and the problem
+    // (DbCode::Corrupt for a damaged one).
+    virtual QHash<QString, QStringList> backupTables(const QString& file) const = 0;
+    // Replaces all the database holds with a backup that backupTables proved.
+    // Refused with DbCode::Locked while another program instance uses the
+    // database (this process's data module must have let go of it first). A
+    // failure leaves the database as it was. Returns the name the replaced
+    // database is kept under, stamp in its name (the file engine; empty on a
+    // server, where the backups are the copies). Afterwards the database is
+    // reached through reopen(): this connection may still see the old one.
+    virtual QString restoreFrom(const QString& backup, const QString& stamp) = 0;
+    // Rewrites the database without its free space and refreshes the
+    // planner's figures (file: VACUUM and a quick check; server: VACUUM
+    // (ANALYZE)). Throws DbError, the database unchanged, when another
+    // instance's lock stays longer than a short wait.
+    virtual void compact() = 0;
+
     // --- what the database holds, for the schema's own checks ---
     virtual bool hasTable(const QString& table) = 0;
     virtual bool hasIndex(const QString& index) = 0;
@@ -167,6 +192,16 @@ protected:
 // hears the size the handle uses. Throws DbError as Connection::open does.
 sqlite3* openKeyedHandle(const QString& path, const QString& password, bool create, int pageSize = 0,
                          int* openedPageSize = nullptr);
+
+// Replaces the database file with a proven copy of backup, without a
+// connection to it (the file may be too damaged to open): takes the instance
+// lock alone (DbCode::Locked while any instance holds it), copies the backup
+// next to the database through the engine, keeps the current file as
+// <database>.<stamp>.before-restore and swaps the copy in with one rename, so
+// the database is always either the old or the new one. Returns the kept name
+// (empty when there was no file). Throws DbError with nothing changed.
+QString restoreDatabaseFile(const QString& database, const QString& backup, const QString& stamp,
+                            const QString& password);
 
 // Turns an engine error into the text a user reads.
 QString friendlyDbMessage(int code, const QString& engineText);

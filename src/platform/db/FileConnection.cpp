@@ -525,3 +525,165 @@ QString FileConnection::storedTableSql(const QString& table)
 {
     return scalar(QStringLiteral("select sql from sqlite_master where type = 'table' and name = ?"), {table}).toString();
 }
+
+// ---- restore and compaction ----
+
+#include "platform/db/DbCodes.h"
+#include "platform/db/InstanceLock.h"
+#include "platform/db/OpenFailure.h"
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+// A database file of ours, proven: it opens with the password and passes the
+// integrity check. Returns its tables' column names by lower-case name.
+QHash<QString, QStringList> provenFileTables(const QString& file, const QString& password)
+{
+    std::unique_ptr<Connection> c;
+    try {
+        c = FileConnection::open(file, password, Connection::OpenMode::Existing);
+    } catch (const DbError& e) {
+        throw DbError(e.code(), DiagnoseOpenFailure(file, e).text);
+    }
+    const QString name = QFileInfo(file).fileName();
+    OpenDiagnosis opened;
+    QString problem;
+    QHash<QString, QStringList> tables;
+    try {
+        opened = DiagnoseOpenedFile(file, c->hasTable(QStringLiteral("Contract")),
+                                    c->scalar(QStringLiteral("PRAGMA page_size")).toInt());
+        if (opened.text.isEmpty()) {
+            const Dataset check = c->query(QStringLiteral("PRAGMA integrity_check"));
+            QStringList lines;
+            for (int i = 0; i < check.rowCount(); ++i) lines << check.text(i, 0);
+            if (lines != QStringList{QStringLiteral("ok")}) problem = lines.value(0);
+            const Dataset names = c->query(QStringLiteral("select name from sqlite_master where type = 'table'"));
+            for (int i = 0; i < names.rowCount(); ++i)
+                tables.insert(names.text(i, 0).toLower(), c->columnNames(names.text(i, 0)));
+        }
+    } catch (const DbError& e) {
+        // A file cut short often fails while being read rather than in the check.
+        problem = e.message();
+    }
+    if (!opened.text.isEmpty())
+        throw DbError(opened.problem == OpenProblem::Damaged ? DbCode::Corrupt : DbCode::NotADb, opened.text);
+    if (!problem.isEmpty()) throw DbError(DbCode::Corrupt, QStringLiteral("文件“%1”已损坏（%2）。").arg(name, problem));
+    return tables;
+}
+
+// rename(2) replaces an existing target in one step; QFile::rename refuses to.
+bool replaceFile(const QString& from, const QString& to)
+{
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+// A second name for the current file (a hard link), or else a whole copy.
+bool keepCopy(const QString& file, const QString& kept)
+{
+    if (::link(QFile::encodeName(file).constData(), QFile::encodeName(kept).constData()) == 0) return true;
+    const QString part = kept + QStringLiteral(".part");
+    if (QFileInfo::exists(part) || !QFile::copy(file, part)) return false;
+    if (QFile::rename(part, kept)) return true;
+    QFile::remove(part);
+    return false;
+}
+}
+
+QString restoreDatabaseFile(const QString& database, const QString& backup, const QString& stamp,
+                            const QString& password)
+{
+    InstanceLock::Result taken = InstanceLock::Result::Failed;
+    const auto lock = InstanceLock::exclusive(database, &taken);
+    if (!lock) {
+        if (taken == InstanceLock::Result::Held)
+            throw DbError(DbCode::Locked, QStringLiteral("数据库正在被使用！请确定已关闭其它使用该数据库程序！"));
+        throw DbError(DbCode::CantOpen, QStringLiteral("无法锁定数据库文件：%1").arg(InstanceLock::sideFile(database)));
+    }
+
+    const QString fresh = database + QStringLiteral(".restoring-") + stamp;
+    if (QFileInfo::exists(fresh)) throw DbError(DbCode::CantOpen, QStringLiteral("临时文件已存在：%1").arg(fresh));
+    // A copy made by the engine, next to the database, so that the swap is one rename.
+    FileConnection::open(backup, password, Connection::OpenMode::Existing)->backupTo(fresh);
+    try {
+        provenFileTables(fresh, password);
+    } catch (const DbError&) {
+        QFile::remove(fresh);
+        throw;
+    }
+
+    QString kept;
+    QString keptJournal;
+    const QString journal = database + QStringLiteral("-journal");
+    auto failed = [&](const QString& detail) {
+        QFile::remove(fresh);
+        return DbError(DbCode::CantOpen, detail);
+    };
+    if (QFileInfo::exists(database)) {
+        // Opening the current file rolls back a transaction an ended program left
+        // unfinished, so its journal cannot later be played into the new file.
+        try {
+            FileConnection::open(database, password, Connection::OpenMode::Existing);
+        } catch (const DbError&) {
+            // A damaged database is a reason to restore; its journal goes with it below.
+        }
+        kept = database + QLatin1Char('.') + stamp + QStringLiteral(".before-restore");
+        if (QFileInfo::exists(kept) || !keepCopy(database, kept))
+            throw failed(QStringLiteral("无法保留当前数据库：%1").arg(kept));
+        if (QFileInfo::exists(journal)) {
+            keptJournal = kept + QStringLiteral("-journal");
+            if (!QFile::rename(journal, keptJournal)) {
+                QFile::remove(kept);
+                throw failed(QStringLiteral("无法移开数据库日志文件：%1").arg(journal));
+            }
+        }
+    }
+    if (!replaceFile(fresh, database)) {
+        if (!keptJournal.isEmpty()) QFile::rename(keptJournal, journal);
+        if (!kept.isEmpty()) QFile::remove(kept);
+        throw failed(QStringLiteral("无法替换数据库文件：%1").arg(database));
+    }
+    return kept;
+}
+
+std::unique_ptr<Connection> FileConnection::reopen() const { return open(path_, password_, OpenMode::Existing); }
+
+QHash<QString, QStringList> FileConnection::backupTables(const QString& file) const
+{
+    return provenFileTables(file, password_);
+}
+
+QString FileConnection::restoreFrom(const QString& backup, const QString& stamp)
+{
+    return restoreDatabaseFile(path_, backup, stamp, password_);
+}
+
+void FileConnection::compact()
+{
+    // A handle of its own: this connection stays as it is, and VACUUM, which
+    // needs the file alone, waits only a short time for another instance.
+    sqlite3* db = openKeyedHandle(path_, password_, false, pageSize_);
+    sqlite3_busy_timeout(db, 1000);
+    // VACUUM runs in its own transaction: it either rewrites the whole file or changes nothing.
+    int rc = sqlite3_exec(db, "VACUUM", nullptr, nullptr, nullptr);
+    QString problem = rc == SQLITE_OK ? QString() : QString::fromUtf8(sqlite3_errmsg(db));
+    if (rc == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr);
+        if (rc == SQLITE_OK) {
+            if (sqlite3_step(st) != SQLITE_ROW) {
+                rc = SQLITE_CORRUPT;
+                problem = QString::fromUtf8(sqlite3_errmsg(db));
+            } else if (const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+                       QString::fromUtf8(text) != QLatin1String("ok")) {
+                rc = SQLITE_CORRUPT;
+                problem = QString::fromUtf8(text);
+            }
+            sqlite3_finalize(st);
+        } else {
+            problem = QString::fromUtf8(sqlite3_errmsg(db));
+        }
+    }
+    sqlite3_close(db);
+    if (rc != SQLITE_OK) throw DbError(rc, friendlyDbMessage(rc, problem));
+}

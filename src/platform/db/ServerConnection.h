@@ -35,6 +35,10 @@ public:
     bool hasIndex(const QString& index) override;
     QStringList columnNames(const QString& table) override;
     void prepareSchema() override;
+    std::unique_ptr<Connection> reopen() const override;
+    QHash<QString, QStringList> backupTables(const QString& file) const override;
+    QString restoreFrom(const QString& backup, const QString& stamp) override;
+    void compact() override;
 
 protected:
     void run(const QString& sql, const QVariantList& params, const QVariantMap& named) override;
