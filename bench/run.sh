@@ -79,8 +79,9 @@ if [[ -n ${KORVAN_BENCH_WITH_SERVER:-} ]]; then
     --benchmark_out="$server_csv" --benchmark_out_format=csv
   "$build/bench/korvan_bench_stat" --benchmark_filter='totals|groupby' --benchmark_out="$stat_csv" --benchmark_out_format=csv
   unset KORVAN_BENCH_SERVER
-  r=$(awk -F, '$1 == "\"refresh/list/100000\"" { print $4 }' "$server_csv")
-  f=$(awk -F, '$1 == "\"floorRead/list/100000\"" { print $4 }' "$server_csv")
+  # Wall time here: most of the work is the server's, not this process's.
+  r=$(awk -F, '$1 == "\"refresh/list/100000\"" { print $3 }' "$server_csv")
+  f=$(awk -F, '$1 == "\"floorRead/list/100000\"" { print $3 }' "$server_csv")
   [[ -n $r && -n $f ]] && awk -v r="$r" -v f="$f" 'BEGIN { printf "server: refresh/floor ratio at 100000: %.2f\n", r / f }'
   tc=$(sms "totals/contract/100000/iterations:3"); tk=$(sms "totals/client/100000/iterations:3")
   gc=$(sms "groupby/contract/100000/iterations:3"); gk=$(sms "groupby/client/100000/iterations:3")

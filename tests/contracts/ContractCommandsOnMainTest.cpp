@@ -107,7 +107,7 @@ TEST_F(MainWindowCommands, BatchChangeOfTypeOverSelectedRows)
               QStringLiteral("\\\\O'Neil类"));
 }
 
-TEST_F(MainWindowCommands, CompactionKeepsRowsAndReconnects)
+TEST_F(MainWindowCommands, CompactionKeepsRowsAndTheList)
 {
     auto tx = db().transaction();
     for (int i = 0; i < 2000; ++i)
@@ -117,14 +117,17 @@ TEST_F(MainWindowCommands, CompactionKeepsRowsAndReconnects)
     const qint64 before = QFileInfo(dbFile()).size();
     messages.expect(QStringLiteral("压缩数据库成功！"), 1);
     frm->runCommand(504);
-    EXPECT_LT(QFileInfo(dbFile()).size(), before);
+    if (!onServer()) EXPECT_LT(QFileInfo(dbFile()).size(), before);  // a server keeps its space for reuse
     EXPECT_EQ(count(QStringLiteral("select count(*) from Contract")), 3);
     EXPECT_EQ(b().QryMain().rowCount(), 3);
 
     auto other = secondConnection();
     WriteLockHold hold(*other);
+    const int wait = Connection::lockWaitMs();
+    Connection::setLockWaitMs(200);
     messages.expect(QStringLiteral("压缩数据库失败！"), 1);
     frm->runCommand(504);
+    Connection::setLockWaitMs(wait);
     hold.release();
     EXPECT_EQ(count(QStringLiteral("select count(*) from t_SKrec")), 3);
 }
