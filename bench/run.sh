@@ -68,9 +68,9 @@ if [[ -n $tc && -n $tk && -n $gc && -n $gk ]]; then
 fi
 
 # The list and the totals once more on a PostgreSQL server of its own, with the
-# same lines, when KORVAN_BENCH_WITH_SERVER=1: the demo database is made on the
-# new cluster first, row by row, which takes long at 100,000 contracts.
-if [[ -n ${KORVAN_BENCH_WITH_SERVER:-} ]]; then
+# same lines (the demo database is made on the new cluster first, about two
+# minutes at 100,000 contracts). KORVAN_BENCH_NO_SERVER=1 leaves it out.
+if [[ -z ${KORVAN_BENCH_NO_SERVER:-} ]]; then
   cluster=$(mktemp -u /tmp/korvan-bench-pg.XXXXXX)
   trap 'scripts/pgcluster.sh stop "$cluster"' EXIT
   export KORVAN_BENCH_SERVER=$(scripts/pgcluster.sh start "$cluster")
