@@ -4,7 +4,8 @@
 #                                    port with its socket in DIR, and prints the libpq connection string
 #   scripts/pgcluster.sh stop DIR    stops it and removes DIR
 # The server runs as the invoking user, or as "postgres" when run as root (the server refuses root).
-# Only the socket listens (no TCP); every local user is trusted, and fsync is off: nothing here is kept.
+# The socket trusts every local user; TCP listens on 127.0.0.1 only and asks for passwords (the
+# tests of the program's password prompt use it). fsync is off: nothing here is kept.
 set -euo pipefail
 
 pgbin() {
@@ -37,11 +38,11 @@ start)
   mkdir "$dir"
   dir=$(cd "$dir" && pwd)
   [ "$(id -u)" -eq 0 ] && chown postgres: "$dir"
-  as_owner "$bin/initdb" -D "$dir/data" -U korvan --auth=trust --locale=C --encoding=UTF8 >"$dir/initdb.log" 2>&1 \
+  as_owner "$bin/initdb" -D "$dir/data" -U korvan --auth-local=trust --auth-host=scram-sha-256 --locale=C --encoding=UTF8 >"$dir/initdb.log" 2>&1 \
     || { cat "$dir/initdb.log" >&2; exit 1; }
   port=$(free_port)
   as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 30 \
-    -o "-F -p $port -k $dir -c listen_addresses= -c max_connections=100 -c shared_buffers=128MB" start >/dev/null \
+    -o "-F -p $port -k $dir -c listen_addresses=127.0.0.1 -c max_connections=100 -c shared_buffers=128MB" start >/dev/null \
     || { cat "$dir/server.log" >&2; exit 1; }
   echo "$port" >"$dir/port"
   echo "host=$dir port=$port user=korvan"

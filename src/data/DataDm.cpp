@@ -8,6 +8,7 @@
 #include "platform/Desktop.h"
 #include "platform/Messages.h"
 #include "platform/ProgramFolder.h"
+#include "platform/db/DbCodes.h"
 #include "platform/db/OpenFailure.h"
 
 #include <QComboBox>
@@ -150,8 +151,17 @@ bool TdmData::tryConnectServer(const QString& conninfo)
 {
     std::unique_ptr<Connection> c;
     try {
-        // The password comes from the user's ~/.pgpass (or PGPASSWORD), never from config.ini.
-        c = Connection::openServer(conninfo);
+        // The password comes from the user's ~/.pgpass (or PGPASSWORD), or is
+        // asked for when the server wants one; it is never kept in config.ini.
+        try {
+            c = Connection::openServer(conninfo);
+        } catch (const DbError& e) {
+            if (e.code() != DbCode::NeedsPassword) throw;
+            const QString password = Desktop::instance().password(
+                nullptr, QStringLiteral("连接数据库服务器"), QStringLiteral("数据库服务器的登录密码："));
+            if (password.isEmpty()) throw;
+            c = Connection::openServer(conninfo, password);
+        }
         if (!c->hasTable(QStringLiteral("Contract"))) {
             ShowMess(QStringLiteral("服务器上的数据库不是本系统的数据库（没有合同表）：%1\n"
                                     "请先用 korvan-admin --server 初始化它，或选择数据库文件。")

@@ -2,6 +2,8 @@
 
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -27,6 +29,11 @@ QString Desktop::saveFileName(QWidget* parent, const QString& title, const QStri
 QString Desktop::existingDirectory(QWidget* parent, const QString& title, const QString& dir)
 {
     return QFileDialog::getExistingDirectory(parent, title, dir);
+}
+
+QString Desktop::password(QWidget* parent, const QString& title, const QString& label)
+{
+    return QInputDialog::getText(parent, title, label, QLineEdit::Password);
 }
 
 bool Desktop::openDocument(const QString& pathOrUrl)

@@ -16,6 +16,8 @@ public:
     virtual QString saveFileName(QWidget* parent, const QString& title, const QString& path,
                                  const QString& filter);
     virtual QString existingDirectory(QWidget* parent, const QString& title, const QString& dir);
+    // Asks for a password (typed hidden); an empty text when the user cancels.
+    virtual QString password(QWidget* parent, const QString& title, const QString& label);
 
     // Opens a file, web address or mailto: address with the program the desktop
     // associates with it. False when nothing could be started.

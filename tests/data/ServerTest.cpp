@@ -4,7 +4,10 @@
 #include "platform/IniSettings.h"
 #include "platform/ProgramFolder.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 
 // What only a shared server does: start-up on [config] server, and a server
 // that goes away under a running program.
@@ -88,4 +91,35 @@ TEST_F(Server, ALostConnectionIsReportedWritesNothingAndComesBack)
     EXPECT_EQ(contracts(), before);
     db().exec(QStringLiteral("insert into Contract(F_cltID) values(902)"));
     EXPECT_EQ(contracts(), before + 1);
+}
+
+TEST_F(Server, AsksForThePasswordTheServerWantsAndNeverStoresIt)
+{
+    // A login of its own that must give a password, over the cluster's TCP port.
+    const QString role = QStringLiteral("korvan_clerk_%1").arg(QCoreApplication::applicationPid());
+    const QString port = QRegularExpression(QStringLiteral("port=(\\d+)")).match(ourDatabase()).captured(1);
+    const QString database = QRegularExpression(QStringLiteral("dbname=(\\w+)")).match(ourDatabase()).captured(1);
+    ASSERT_FALSE(port.isEmpty());
+    auto admin = Connection::openServer(serverInfo(QStringLiteral("postgres")));
+    if (admin->scalar(QStringLiteral("select count(*) from pg_roles where rolname = ?"), {role}).toInt() == 0)
+        admin->execScript(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'clerk-pw'").arg(role));
+    db().execScript(QStringLiteral("GRANT ALL ON ALL TABLES IN SCHEMA public TO %1").arg(role));
+    writeServer(QStringLiteral("host=127.0.0.1 port=%1 user=%2 dbname=%3").arg(port, role, database));
+
+    desktop.answers = {QStringLiteral("clerk-pw")};
+    {
+        TdmData dm;
+        EXPECT_TRUE(dm.ConnectDatabase());
+        EXPECT_EQ(dm.QueryInt(QStringLiteral("select count(*) from OperList where F_Name = 'admin'")), 1);
+    }
+    EXPECT_EQ(desktop.dialogTitles, QStringList{QStringLiteral("连接数据库服务器")});
+    QFile ini(ProgramFolder::file(QStringLiteral("config.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(ini.readAll().contains("clerk-pw"));
+
+    // A wrong password is named, and the folder prompt then offers the file.
+    desktop.answers = {QStringLiteral("wrong"), QString()};
+    messages.expect(QStringLiteral("用户名或密码不正确"));
+    TdmData refused;
+    EXPECT_FALSE(refused.ConnectDatabase());
 }

@@ -101,6 +101,12 @@ QString RecordingDesktop::existingDirectory(QWidget*, const QString& title, cons
     return next(answers);
 }
 
+QString RecordingDesktop::password(QWidget*, const QString& title, const QString&)
+{
+    dialogTitles << title;
+    return next(answers);
+}
+
 bool RecordingDesktop::openDocument(const QString& pathOrUrl)
 {
     opened << pathOrUrl;

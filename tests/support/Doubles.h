@@ -48,10 +48,11 @@ public:
     QString openFileName(QWidget*, const QString& title, const QString&, const QString&) override;
     QString saveFileName(QWidget*, const QString& title, const QString&, const QString&) override;
     QString existingDirectory(QWidget*, const QString& title, const QString&) override;
+    QString password(QWidget*, const QString& title, const QString&) override;
     bool openDocument(const QString& pathOrUrl) override;
     bool startProgram(const QStringList& candidates, const QStringList& arguments) override;
 
-    std::deque<QString> answers;   // paths handed out by the dialogs in order; "" is cancel
+    std::deque<QString> answers;   // paths (and passwords) handed out by the dialogs in order; "" is cancel
     QStringList dialogTitles;      // titles of the dialogs shown
     QStringList opened;            // documents opened
     QStringList started;           // first candidate of each program started

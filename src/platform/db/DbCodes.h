@@ -21,4 +21,6 @@ constexpr int Range = 25;
 constexpr int NotADb = 26;
 // The server went away (no such code on the file engine, where the file stays).
 constexpr int NotConnected = 1001;
+// The server wants a password and none was given (nor found in ~/.pgpass).
+constexpr int NeedsPassword = 1002;
 }

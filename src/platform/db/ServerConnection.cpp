@@ -186,10 +186,14 @@ std::unique_ptr<Connection> ServerConnection::open(const QString& conninfo, cons
     pg_conn* conn = PQconnectdbParams(keys.data(), values.data(), 1);
     if (!conn || PQstatus(conn) != CONNECTION_OK) {
         const QString engine = conn ? engineText(conn, nullptr) : QStringLiteral("out of memory");
+        // Told apart by the library itself where it can: its words may be translated.
+        const bool needsPassword = conn && PQconnectionNeedsPassword(conn);
+        const bool refused = conn && PQconnectionUsedPassword(conn);
         PQfinish(conn);
-        throw DbError(engine.contains(QLatin1String("authentication")) || engine.contains(QLatin1String("password"))
-                          ? DbCode::Auth
-                          : DbCode::NotConnected,
+        if (needsPassword)
+            throw DbError(DbCode::NeedsPassword, QStringLiteral("数据库服务器要求输入登录密码（%1）。").arg(engine));
+        if (refused) throw DbError(DbCode::Auth, QStringLiteral("用户名或密码不正确，服务器拒绝登录（%1）。").arg(engine));
+        throw DbError(engine.contains(QLatin1String("authentication")) ? DbCode::Auth : DbCode::NotConnected,
                       openFailureText(engine));
     }
     std::unique_ptr<ServerConnection> c(new ServerConnection);
