@@ -68,8 +68,8 @@ if [[ -n $tc && -n $tk && -n $gc && -n $gk ]]; then
 fi
 
 # The list and the totals once more on a PostgreSQL server of its own, with the
-# same lines (the demo database is made on the new cluster first, about two
-# minutes at 100,000 contracts). KORVAN_BENCH_NO_SERVER=1 leaves it out.
+# same lines (the demo databases are made on the new cluster first, a few
+# minutes). KORVAN_BENCH_NO_SERVER=1 leaves it out.
 if [[ -z ${KORVAN_BENCH_NO_SERVER:-} ]]; then
   cluster=$(mktemp -u /tmp/korvan-bench-pg.XXXXXX)
   trap 'scripts/pgcluster.sh stop "$cluster"' EXIT

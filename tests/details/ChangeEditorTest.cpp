@@ -1,8 +1,6 @@
 #include "DetailsTestSupport.h"
 #include "support/WriteLock.h"
 
-#include <optional>
-
 #include "data/AppState.h"
 #include "details/ChangeFields.h"
 #include "details/ContractBlock.h"
@@ -14,6 +12,7 @@
 #include "widgets/DateEdit.h"
 #include "widgets/MoneyEdit.h"
 
+#include <optional>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
