@@ -3,6 +3,7 @@
 #   scripts/pgcluster.sh start DIR   makes a cluster in DIR (which must not exist), starts it on a free
 #                                    port with its socket in DIR, and prints the libpq connection string
 #   scripts/pgcluster.sh stop DIR    stops it and removes DIR
+#   scripts/pgcluster.sh pause DIR   stops it, keeping DIR;  resume DIR starts it again on its port
 # The server runs as the invoking user, or as "postgres" when run as root (the server refuses root).
 # The socket trusts every local user; TCP listens on 127.0.0.1 only and asks for passwords (the
 # tests of the program's password prompt use it). fsync is off: nothing here is kept.
@@ -30,7 +31,7 @@ free_port() {
 
 cmd=${1:-}
 dir=${2:-}
-[ -n "$cmd" ] && [ -n "$dir" ] || { echo "usage: $0 start|stop DIR" >&2; exit 2; }
+[ -n "$cmd" ] && [ -n "$dir" ] || { echo "usage: $0 start|stop|pause|resume DIR" >&2; exit 2; }
 bin=$(pgbin)
 
 case "$cmd" in
@@ -47,6 +48,14 @@ start)
   echo "$port" >"$dir/port"
   echo "host=$dir port=$port user=korvan"
   ;;
+pause)
+  as_owner "$bin/pg_ctl" -D "$dir/data" -m fast -w -t 30 stop >/dev/null
+  ;;
+resume)
+  port=$(cat "$dir/port")
+  as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 30 \
+    -o "-F -p $port -k $dir -c listen_addresses=127.0.0.1 -c max_connections=100 -c shared_buffers=128MB" start >/dev/null
+  ;;
 stop)
   if [ -d "$dir/data" ]; then
     as_owner "$bin/pg_ctl" -D "$dir/data" -m immediate -w -t 30 stop >/dev/null 2>&1 || true
@@ -54,7 +63,7 @@ stop)
   rm -rf "$dir"
   ;;
 *)
-  echo "usage: $0 start|stop DIR" >&2
+  echo "usage: $0 start|stop|pause|resume DIR" >&2
   exit 2
   ;;
 esac

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 
 // What only a shared server does: start-up on [config] server, and a server
@@ -122,4 +123,58 @@ TEST_F(Server, AsksForThePasswordTheServerWantsAndNeverStoresIt)
     messages.expect(QStringLiteral("用户名或密码不正确"));
     TdmData refused;
     EXPECT_FALSE(refused.ConnectDatabase());
+}
+
+namespace {
+// A cluster of this test's own (the suite's is shared by programs running
+// side by side), stopped and started again at will, removed at the end.
+class PrivateCluster {
+public:
+    PrivateCluster() : dir_(QDir::temp().filePath(QStringLiteral("korvan-pgstop-%1").arg(QCoreApplication::applicationPid())))
+    {
+        conninfo_ = QString::fromUtf8(script({QStringLiteral("start"), dir_})).trimmed();
+    }
+    ~PrivateCluster() { script({QStringLiteral("stop"), dir_}); }
+    QString info(const QString& database) const { return conninfo_ + QStringLiteral(" dbname=") + database; }
+    bool started() const { return !conninfo_.isEmpty(); }
+    void pause() { script({QStringLiteral("pause"), dir_}); }
+    void resume() { script({QStringLiteral("resume"), dir_}); }
+
+private:
+    static QByteArray script(const QStringList& arguments)
+    {
+        QProcess p;
+        p.start(QStringLiteral(KORVAN_SOURCE_DIR "/scripts/pgcluster.sh"), arguments);
+        p.waitForFinished(60000);
+        return p.exitCode() == 0 ? p.readAllStandardOutput() : QByteArray();
+    }
+    QString dir_;
+    QString conninfo_;
+};
+}
+
+TEST_F(Server, AStoppedServerIsReportedWritesNothingAndReLoginWorksWhenItIsBack)
+{
+    PrivateCluster cluster;
+    ASSERT_TRUE(cluster.started());
+    Connection::openServer(cluster.info(QStringLiteral("postgres")))
+        ->execScript(QStringLiteral("CREATE DATABASE korvan TEMPLATE template0"));
+    Schema::create(*Connection::openServer(cluster.info(QStringLiteral("korvan"))));
+    writeServer(cluster.info(QStringLiteral("korvan")));
+    TdmData dm;
+    ASSERT_TRUE(dm.ConnectDatabase());
+    ASSERT_TRUE(dm.ExecSql(QStringLiteral("insert into Contract(F_cltID, F_name) values(1, '停机前')")));
+
+    cluster.pause();
+    messages.expect(QStringLiteral("数据库未连接"));
+    EXPECT_FALSE(dm.ExecSql(QStringLiteral("insert into Contract(F_cltID, F_name) values(2, '停机时')")));
+    messages.verifyDone();
+
+    cluster.resume();
+    TdmData again;  // signing in anew
+    ASSERT_TRUE(again.ConnectDatabase());
+    EXPECT_EQ(again.QueryInt(QStringLiteral("select count(*) from Contract")), 1);
+    // The running program finds the server again at its next action.
+    EXPECT_TRUE(dm.ExecSql(QStringLiteral("insert into Contract(F_cltID, F_name) values(3, '恢复后')")));
+    EXPECT_EQ(again.QueryInt(QStringLiteral("select count(*) from Contract")), 2);
 }
