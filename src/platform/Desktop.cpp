@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
+#include <memory>
 
 namespace {
 Desktop g_real;
@@ -31,9 +32,21 @@ QString Desktop::existingDirectory(QWidget* parent, const QString& title, const 
     return QFileDialog::getExistingDirectory(parent, title, dir);
 }
 
+QInputDialog* Desktop::makePasswordPrompt(QWidget* parent, const QString& title, const QString& label)
+{
+    auto* d = new QInputDialog(parent);
+    d->setWindowTitle(title);
+    d->setLabelText(label);
+    d->setTextEchoMode(QLineEdit::Password);
+    d->setOkButtonText(QStringLiteral("确定"));
+    d->setCancelButtonText(QStringLiteral("取消"));
+    return d;
+}
+
 QString Desktop::password(QWidget* parent, const QString& title, const QString& label)
 {
-    return QInputDialog::getText(parent, title, label, QLineEdit::Password);
+    std::unique_ptr<QInputDialog> d(makePasswordPrompt(parent, title, label));
+    return d->exec() == QDialog::Accepted ? d->textValue() : QString();
 }
 
 bool Desktop::openDocument(const QString& pathOrUrl)

@@ -2,6 +2,7 @@
 #include <QString>
 #include <QStringList>
 
+class QInputDialog;
 class QWidget;
 
 // File and folder dialogs and the desktop's own programs. One object serves the
@@ -24,6 +25,9 @@ public:
     virtual bool openDocument(const QString& pathOrUrl);
     // Starts the first of the given programs that is installed; false when none is.
     virtual bool startProgram(const QStringList& candidates, const QStringList& arguments = {});
+
+    // The dialog password() shows (also rendered by the screenshot tool).
+    static QInputDialog* makePasswordPrompt(QWidget* parent, const QString& title, const QString& label);
 
     static Desktop& instance();
     // Installs a replacement (not owned); nullptr restores the real desktop.
