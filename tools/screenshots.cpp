@@ -8,6 +8,7 @@
 #include "platform/Clock.h"
 #include "platform/Messages.h"
 #include "platform/ProgramFolder.h"
+#include "platform/GuardedApplication.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -42,7 +43,7 @@ void save(QWidget* w, const QString& name)
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    GuardedApplication app(argc, argv);
     QApplication::setApplicationDisplayName(AppStateRecord::ApplicationTitle);
     const QStringList a = app.arguments();
     g_out = a.value(1, QStringLiteral("build/shots"));

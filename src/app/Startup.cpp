@@ -8,6 +8,7 @@
 #include "data/DataDm.h"
 #include "platform/Messages.h"
 #include "platform/ProgramFolder.h"
+#include "platform/GuardedApplication.h"
 
 #include <QApplication>
 #include <QDir>
@@ -81,7 +82,7 @@ int run(int argc, char** argv)
         for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
         if (answerCommandLine(args)) return 0;
     }
-    QApplication app(argc, argv);
+    GuardedApplication app(argc, argv);
     // The menu entry's name, so that desktops match the windows to it.
     QGuiApplication::setDesktopFileName(QStringLiteral("korvan"));
     initResources();

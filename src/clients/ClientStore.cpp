@@ -4,6 +4,14 @@
 
 #include <QVariantMap>
 
+bool ReadClient(TdmData& dm, qint64 id, ClientRecord* record)
+{
+    const Dataset ds = dm.ADOcnn().query(QStringLiteral("select * from Client where F_ID = ?"), {id});
+    if (ds.isEmpty()) return false;
+    *record = ClientRecord::fromRow(ds, 0);
+    return true;
+}
+
 ClientRecord ClientRecord::fromRow(const Dataset& ds, int row)
 {
     auto text = [&](const char* field) {

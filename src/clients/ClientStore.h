@@ -16,6 +16,10 @@ struct ClientRecord {
     ClientRecord normalised() const;
 };
 
+// The client with key id as stored now; false when no such client is left
+// (another instance deleted it). Throws DbError.
+bool ReadClient(TdmData& dm, qint64 id, ClientRecord* record);
+
 enum class ClientSaveStatus { Saved, EmptyCode, Duplicate };
 
 struct ClientSaveResult {

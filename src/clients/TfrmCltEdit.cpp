@@ -44,7 +44,7 @@ void TfrmCltEdit::setCallerList(DataGrid* grid, std::function<void(const QString
 bool TfrmCltEdit::ShowEditor(int mode)
 {
     SetEditMode(mode);
-    LoadFields(mode == 1);
+    if (!LoadFields(mode == 1)) return false;
     ApplyImeToControls(this);
     return execModal(this) == QDialog::Accepted;
 }
@@ -76,20 +76,32 @@ void TfrmCltEdit::setCodeLocked(bool locked)
     ui->edtCode->setFocusPolicy(locked ? Qt::ClickFocus : Qt::StrongFocus);
 }
 
-void TfrmCltEdit::LoadFields(bool fromRecord)
+bool TfrmCltEdit::LoadFields(bool fromRecord)
 {
     const bool autoCode = AppState().AutoClientCode;
     manualCode_ = false;
     if (fromRecord) {
         setCodeLocked(autoCode);
-        const Dataset* ds = grid_ ? grid_->dataset() : nullptr;
-        const int row = grid_ ? grid_->currentRow() : -1;
-        if (ds && row >= 0 && row < ds->rowCount()) showRecord(ClientRecord::fromRow(*ds, row));
-        return;
+        const qint64 id = currentId();
+        if (id < 0) return true;
+        // Read as stored now: the list behind may be older than another
+        // window's or instance's save.
+        ClientRecord stored;
+        try {
+            if (!ReadClient(*dmData, id, &stored)) {
+                ShowMess(QStringLiteral("当前客户已经被其他用户删除！"), MessWarning);
+                return false;
+            }
+        } catch (const DbError& e) {
+            ShowMess(QStringLiteral("打开操作失败，请检查数据连接... ") + QLatin1Char('\n') + e.message(), MessError);
+            return false;
+        }
+        showRecord(stored);
+        return true;
     }
     showRecord(ClientRecord{});
     setCodeLocked(false);
-    if (!autoCode) return;
+    if (!autoCode) return true;
     try {
         ui->edtCode->setText(NextClientCode(*dmData));
         setCodeLocked(true);
@@ -101,6 +113,7 @@ void TfrmCltEdit::LoadFields(bool fromRecord)
         manualCode_ = true;
         ShowMess(QStringLiteral("打开操作失败，请检查数据连接... ") + QLatin1Char('\n') + e.message(), MessError);
     }
+    return true;
 }
 
 void TfrmCltEdit::showRecord(const ClientRecord& r)

@@ -24,7 +24,8 @@ public:
     void SetEditMode(int mode);
     // Opened by the client picker: new clients only, no continuous entry, no navigator.
     void SetPickerMode();
-    void LoadFields(bool fromRecord);
+    // False when the record to show could not be read (reported).
+    bool LoadFields(bool fromRecord);
 
     int editMode() const { return mode_; }
     bool pickerMode() const { return picker_; }

@@ -16,6 +16,7 @@
 #include "platform/Clock.h"
 #include "platform/Desktop.h"
 #include "platform/Messages.h"
+#include "platform/Reported.h"
 #include "platform/ProgramFolder.h"
 
 #include <QAction>
@@ -247,8 +248,8 @@ void TFrmMain::buildGridMenu()
 void TFrmMain::wireOwnItems()
 {
     auto item = [this](const char* name) { return findChild<QAction*>(QLatin1String(name)); };
-    connect(item("miReLogin"), &QAction::triggered, this, &TFrmMain::miReLoginClick);
-    connect(item("tbReLogin"), &QAction::triggered, this, &TFrmMain::tbReLoginClick);
+    connect(item("miReLogin"), &QAction::triggered, this, [this] { runReported([this] { miReLoginClick(); }); });
+    connect(item("tbReLogin"), &QAction::triggered, this, [this] { runReported([this] { tbReLoginClick(); }); });
     connect(item("miExit"), &QAction::triggered, this, &QWidget::close);
     connect(item("tbClose"), &QAction::triggered, this, &QWidget::close);
 
@@ -318,7 +319,7 @@ void TFrmMain::trigger(const Entry& e)
 {
     if (!e.shown) return;
     const Entry* runs = e.follows ? entryOf(commands_.value(e.follows)) : &e;
-    if (runs && runs->handler) runs->handler();
+    if (runs && runs->handler) runReported(runs->handler);
 }
 
 QAction* TFrmMain::action(int code) const { return commands_.value(code); }
@@ -357,7 +358,8 @@ bool TFrmMain::runCommand(int code)
 {
     const Entry* e = entryOf(commands_.value(code));
     if (!e || !e->shown || !e->handler) return false;
-    e->handler();
+    // A command that fails has run: it reported why in one message.
+    runReported(e->handler);
     return true;
 }
 
@@ -377,7 +379,7 @@ void TFrmMain::setMenuItemHandler(const QString& name, std::function<void()> han
 {
     QAction* a = findChild<QAction*>(name);
     if (!a) return;
-    connect(a, &QAction::triggered, this, [handler = std::move(handler)] { handler(); });
+    connect(a, &QAction::triggered, this, [handler = std::move(handler)] { runReported(handler); });
     a->setEnabled(true);
     a->setToolTip(a->text());
 }

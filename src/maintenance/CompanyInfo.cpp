@@ -38,9 +38,12 @@ QString HomePageUrl(const QString& text)
 {
     const QString t = text.trimmed();
     if (t.isEmpty()) return {};
-    // "ftp://…", "https:…"; a host with a port ("www.a.com:8080") has no scheme.
-    static const QRegularExpression scheme(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*://|https?:)"),
-                                           QRegularExpression::CaseInsensitiveOption);
+    // "http:\\www.x.com" and "https:x.com" are addresses typed loosely: given
+    // "//", so that nothing opens them as a local file.
+    static const QRegularExpression web(QStringLiteral("^(https?):[/\\\\]*"), QRegularExpression::CaseInsensitiveOption);
+    if (const auto m = web.match(t); m.hasMatch()) return m.captured(1) + QStringLiteral("://") + t.mid(m.capturedEnd());
+    // "ftp://…" keeps its scheme; a host with a port ("www.a.com:8080") has none.
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
     return scheme.match(t).hasMatch() ? t : QStringLiteral("http://") + t;
 }
 

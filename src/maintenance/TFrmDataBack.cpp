@@ -12,6 +12,7 @@
 #include "platform/Compaction.h"
 #include "platform/Desktop.h"
 #include "platform/Messages.h"
+#include "platform/Reported.h"
 #include "widgets/WindowKeys.h"
 
 #include <QApplication>
@@ -41,9 +42,10 @@ TFrmDataBack::TFrmDataBack(QWidget* parent) : QDialog(parent), ui(new Ui::TFrmDa
     int id = 0;
     for (QAbstractButton* b : {ui->rbBak0, ui->rbBak1, ui->rbBak2, ui->rbBak3}) modes_->addButton(b, id++);
     connect(ui->btnPath, &QAbstractButton::clicked, this, &TFrmDataBack::btnPathClick);
-    connect(ui->btnOK, &QPushButton::clicked, this, &TFrmDataBack::btnOKClick);
-    connect(ui->BackData, &QPushButton::clicked, this, &TFrmDataBack::BackDataClick);
-    connect(ui->RecoverData, &QPushButton::clicked, this, &TFrmDataBack::RecoverDataClick);
+    // After a failed reconnect there is no database: each button says so.
+    connectReported(ui->btnOK, &QPushButton::clicked, this, &TFrmDataBack::btnOKClick);
+    connectReported(ui->BackData, &QPushButton::clicked, this, &TFrmDataBack::BackDataClick);
+    connectReported(ui->RecoverData, &QPushButton::clicked, this, &TFrmDataBack::RecoverDataClick);
     connect(ui->btnClose, &QPushButton::clicked, this, &QDialog::reject);
     WindowKeys::forEditor(this, ui->btnOK, ui->btnClose);
 

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QWidget>
+#include <vector>
 
 namespace {
 Gateways::MessageHandler g_message;
@@ -38,8 +39,20 @@ int showMessageBox(const QString& text, int kind)
 }
 }
 
+namespace {
+// Per open scope: whether it has shown an error box yet.
+std::vector<bool> g_scopes;
+}
+
+FailureScope::FailureScope() { g_scopes.push_back(false); }
+FailureScope::~FailureScope() { g_scopes.pop_back(); }
+
 int ShowMess(const QString& text, int kind)
 {
+    if (kind == MessError && !g_scopes.empty()) {
+        if (g_scopes.back()) return 1;
+        g_scopes.back() = true;
+    }
     if (g_message) return g_message(text, kind);
     return showMessageBox(text, kind);
 }

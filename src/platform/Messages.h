@@ -16,6 +16,19 @@ int ShowMess(const QString& text, int kind);
 // 2 for Cancel. Goes through the same gateway as ShowMess (as a question).
 int AskOkCancel(const QString& title, const QString& text);
 
+// One user action, one error box. A database that cannot be reached fails
+// every step of a command (the list, each drop-down, the summary…); the first
+// error box says why, and the errors after it within the same action are not
+// shown. Command entry points and each input event open a scope; scopes nest
+// (a click inside a window a command opened is an action of its own).
+class FailureScope {
+public:
+    FailureScope();
+    ~FailureScope();
+    FailureScope(const FailureScope&) = delete;
+    FailureScope& operator=(const FailureScope&) = delete;
+};
+
 // Runs a modal sub-window (editor, picker, dialog) and returns its result code.
 // Every modal window goes through here so that tests can drive it without an event loop.
 int execModal(QDialog* dialog);

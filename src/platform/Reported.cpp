@@ -11,6 +11,7 @@ QString failureText(const std::exception& e)
 
 bool runReported(const std::function<void()>& handler, const QString& prefix)
 {
+    FailureScope scope;
     try {
         handler();
         return true;

@@ -1,4 +1,5 @@
 #pragma once
+#include <QObject>
 #include <QString>
 #include <exception>
 #include <functional>
@@ -12,3 +13,11 @@ QString failureText(const std::exception& e);
 // command and reaches the event loop. Returns false when it failed.
 bool runReported(const std::function<void()>& handler,
                  const QString& prefix = QStringLiteral("操作失败："));
+
+// Connects a signal to a handler of `receiver` run through runReported: for
+// the buttons of a window whose handlers reach the database.
+template <class Sender, class Signal, class Receiver>
+void connectReported(Sender* sender, Signal signal, Receiver* receiver, void (Receiver::*handler)())
+{
+    QObject::connect(sender, signal, receiver, [receiver, handler] { runReported([&] { (receiver->*handler)(); }); });
+}

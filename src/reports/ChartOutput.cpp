@@ -1,6 +1,7 @@
 #include "reports/ChartOutput.h"
 
 #include "platform/Messages.h"
+#include "platform/report/ReportFiles.h"
 
 #include <QBuffer>
 #include <QChartView>
@@ -56,7 +57,8 @@ QString ChartImageUrl(QChartView* view)
 
 bool SaveChart(QChartView* view, const QString& fileName, QString* error)
 {
-    QSaveFile file(fileName);
+    // A name differing only in case replaces that file instead of doubling it.
+    QSaveFile file(FileNameInFolder(fileName));
     if (!file.open(QIODevice::WriteOnly)) {
         if (error) *error = file.errorString();
         return false;

@@ -55,5 +55,6 @@ QString ContractStatDefaultTitle() { return QStringLiteral("合同档案统计�
 QString ContractStatSliceLabel(const QString& group, double percentage)
 {
     const QString name = group.isEmpty() ? QStringLiteral("(空)") : group;
-    return QStringLiteral("%1 %2%").arg(name).arg(percentage * 100.0, 0, 'f', 1);
+    // Slice labels are HTML to the chart: a group named "R&D" or "<b>" shows as typed.
+    return QStringLiteral("%1 %2%").arg(name.toHtmlEscaped()).arg(percentage * 100.0, 0, 'f', 1);
 }

@@ -30,5 +30,6 @@ SqlWithParams ContractStatSql(const ContractStatValues& values);
 QString ContractStatTitle(int grouping);
 // The chart's opening title.
 QString ContractStatDefaultTitle();
-// A slice's label: the group ("(空)" when it has none) and its share.
+// A slice's label: the group ("(空)" when it has none) and its share, as the
+// HTML the chart shows (the group escaped).
 QString ContractStatSliceLabel(const QString& group, double percentage);

@@ -84,9 +84,13 @@ void StatListWindow::start()
 
 void StatListWindow::Query()
 {
-    const int rows = setup_.query ? setup_.query() : -1;
-    if (rows < 0) return;
-    SetNavButtonsEnabled(window_, true);
+    if (!setup_.query) return;
+    // The count is of the rows shown: after a failed query that is the empty
+    // list, or the totals' previous result they keep.
+    const bool ok = setup_.query() >= 0;
+    const Dataset* shown = grid_->dataset();
+    const int rows = shown ? shown->rowCount() : 0;
+    SetNavButtonsEnabled(window_, ok || rows > 0);
     panels_[2]->setText(QStringLiteral("记录数/%1").arg(rows));
 }
 

@@ -34,7 +34,7 @@ TfrmCltStatCx::TfrmCltStatCx(QWidget* parent) : QDialog(parent), ui(new Ui::Tfrm
     setWindowFlag(Qt::WindowMaximizeButtonHint);
 
     chart_ = new QChart;
-    chart_->setTitle(ContractStatDefaultTitle());
+    setChartTitle(ContractStatDefaultTitle());
     QFont titleFont = chart_->titleFont();
     titleFont.setPointSize(12);
     titleFont.setBold(true);
@@ -91,7 +91,13 @@ TfrmCltStatCx::~TfrmCltStatCx() { delete ui; }
 
 DataGrid* TfrmCltStatCx::grid() const { return ui->DBGridEh1; }
 
-QString TfrmCltStatCx::chartTitle() const { return chart_->title(); }
+QString TfrmCltStatCx::chartTitle() const { return title_; }
+
+void TfrmCltStatCx::setChartTitle(const QString& title)
+{
+    title_ = title;
+    chart_->setTitle(title.toHtmlEscaped());  // the chart reads its title as HTML
+}
 
 QString TfrmCltStatCx::groupingText() const
 {
@@ -141,7 +147,7 @@ void TfrmCltStatCx::compute()
         slice->setLabelVisible(true);
     }
     for (QPieSlice* slice : Series1->slices()) slice->setLabel(ContractStatSliceLabel(slice->label(), slice->percentage()));
-    chart_->setTitle(ContractStatTitle(v.grouping));
+    setChartTitle(ContractStatTitle(v.grouping));
 }
 
 void TfrmCltStatCx::printUpper()

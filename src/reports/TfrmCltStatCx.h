@@ -36,9 +36,12 @@ public:
     QString variable(const QString& name) const;
 
 private:
+    void setChartTitle(const QString& title);
+
     Ui::TfrmCltStatCx* ui;
     QChart* chart_ = nullptr;
     QChartView* DBChart1 = nullptr;
     QPieSeries* Series1 = nullptr;
+    QString title_;  // the chart title as text; the chart holds it as HTML
     Dataset QryMain;
 };

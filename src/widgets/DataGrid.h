@@ -72,7 +72,8 @@ public:
     // --- display ---
     QString displayText(int row, int col) const;  // what the cell shows
     QString footerText(int col) const;            // what the footer cell shows
-    void setEmptyDateFields(const QStringList& fieldNames);  // blank for dates before 1901-08-14
+    // Blank for dates before 1901-08-14: the named fields and every field named "…date".
+    void setEmptyDateFields(const QStringList& fieldNames);
     // Returns true when it set colours for the row (row is a dataset position).
     using RowColor = std::function<bool(int row, QColor& text, QColor& background)>;
     void setRowColor(RowColor callback);

@@ -66,7 +66,10 @@ void DatasetModel::setEmptyDateFields(const QStringList& fieldNames)
 
 bool DatasetModel::isEmptyDateField(const QString& fieldName) const
 {
-    return emptyDateFields_.contains(fieldName.trimmed().toLower());
+    // Every date column of the schema is named "…date": each shows a date
+    // before 1901-08-14 as empty, named here or not.
+    const QString name = fieldName.trimmed().toLower();
+    return name.endsWith(QLatin1String("date")) || emptyDateFields_.contains(name);
 }
 
 void DatasetModel::setRowColor(RowColor callback)

@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 #include "platform/Desktop.h"
 #include "platform/Messages.h"
+#include "platform/report/ReportFiles.h"
 
 #include <QAction>
 #include <QBrush>
@@ -293,7 +294,7 @@ void preparePrinter(QPrinter& printer, const QString& title)
 // Written whole or not at all: a failed write leaves a file of that name as it was.
 bool writePdf(GridPrintout& out, const QString& title, const QString& fileName)
 {
-    QSaveFile file(fileName);
+    QSaveFile file(FileNameInFolder(fileName));
     if (!file.open(QIODevice::WriteOnly)) return false;
     bool painted = false;
     {

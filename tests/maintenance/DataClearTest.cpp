@@ -3,6 +3,8 @@
 #include "maintenance/DataClearing.h"
 #include "maintenance/TFrmDataClear.h"
 
+#include <QSignalSpy>
+
 #include <QCheckBox>
 #include <QPushButton>
 
@@ -95,12 +97,16 @@ const ClearRow kClearRows[] = {
 TEST_P(ClearCase, EmptiesExactlyTheTickedTables)
 {
     TFrmDataClear frm;
+    frm.show();
+    QSignalSpy finished(&frm, &QDialog::finished);
     clear(frm, GetParam().ticked, QStringLiteral("数据清理成功！"));
     EXPECT_EQ(counts(), after(GetParam().emptied));
     EXPECT_EQ(snapshotUntouched(), untouched);
     if (GetParam().ticked.contains(QStringLiteral("chkGCitem")))
         EXPECT_EQ(count(db(), QStringLiteral("t_GCdetail")), 0);
-    EXPECT_EQ(frm.result(), 0);  // the window stays open
+    // The window stays open: neither accepted nor rejected.
+    EXPECT_EQ(finished.count(), 0);
+    EXPECT_TRUE(frm.isVisible());
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ClearCase, ::testing::ValuesIn(kClearRows),

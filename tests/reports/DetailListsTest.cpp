@@ -19,6 +19,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFocusEvent>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
@@ -306,9 +308,9 @@ TEST_F(DetailLists, ChangeWindowFilterPanelAndStoredDates)
     EXPECT_EQ(w.list().rowCount(), 4);
     EXPECT_EQ(w.shape()->statusText(2), u("记录数/4"));
     EXPECT_EQ(w.shape()->variable(QStringLiteral("memoDate")), u("日期：自 启用系统 至 记帐最后一天"));
-    // An unapproved change shows the stored empty date; no footer row.
+    // An unapproved change has no approval date; no footer row.
     const int pz = w.grid()->columnOfField(QStringLiteral("F_PZdate"));
-    EXPECT_EQ(w.grid()->displayText(3, pz), u("1900-08-14"));
+    EXPECT_EQ(w.grid()->displayText(3, pz), QString());
     EXPECT_EQ(w.grid()->footerText(0), QString());
     w.findChild<QRadioButton*>(QStringLiteral("rbYear"))->setChecked(true);
     EXPECT_TRUE(period->isHidden());
@@ -450,6 +452,15 @@ TEST_F(ChartWindow, ExportsPictureAndPdfWholeOrNotAtAll)
     QFile file(pdf);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.read(5).startsWith("%PDF"));
+    file.close();
+
+    // A name differing only in case replaces that file instead of doubling it.
+    QFile::resize(pdf, 10);
+    desktop.answers = {QDir(home()).filePath(QStringLiteral("CHART.pdf"))};
+    w.exportChart();
+    EXPECT_EQ(QDir(home()).entryList({QStringLiteral("*.pdf"), QStringLiteral("*.PDF")}, QDir::Files),
+              QStringList{QStringLiteral("chart.PDF")});
+    EXPECT_GT(QFileInfo(pdf).size(), 1000);
 
     // A folder that cannot be written (a file stands where it should be; a
     // permission would not stop the administrator): a message, nothing written.
@@ -464,6 +475,29 @@ TEST_F(ChartWindow, ExportsPictureAndPdfWholeOrNotAtAll)
     messages.verifyDone();
     EXPECT_EQ(QDir(home()).entryList(QDir::Files | QDir::Hidden), before);
     EXPECT_EQ(QFileInfo(blocked).size(), 0);
+}
+
+// Slice labels and the title are HTML to the chart: a group named as markup
+// shows as typed, never as markup, in the window and in its picture.
+TEST_F(ChartWindow, GroupsNamedAsMarkupShowAsTyped)
+{
+    db().exec(u("update Contract set F_dept = 'R&D' where F_code = 'HT-A'"));
+    db().exec(u("update Contract set F_dept = '<b>x</b>' where F_code = 'HT-B'"));
+    TfrmCltStatCx w;
+    w.resize(980, 640);
+    choose(w, 2);
+    untickDates(w);
+    w.findChild<QPushButton*>(QStringLiteral("btnChart"))->click();
+    w.show();
+    QApplication::processEvents();  // the chart lays its labels out when shown
+    QStringList shown;
+    for (QGraphicsItem* item : w.chartView()->scene()->items())
+        if (auto* text = dynamic_cast<QGraphicsTextItem*>(item)) shown << text->toPlainText();
+    const QString all = shown.join(QLatin1Char('|'));
+    EXPECT_TRUE(all.contains(u("R&D "))) << all.toStdString();
+    EXPECT_TRUE(all.contains(u("<b>x</b> "))) << all.toStdString();
+    EXPECT_TRUE(all.contains(u("部    门/合同档案统计分析直方图"))) << all.toStdString();
+    EXPECT_EQ(w.chartTitle(), u("部    门/合同档案统计分析直方图"));
 }
 
 TEST_F(ChartWindow, ReportGetsTheChartTitleGroupingAndPicture)

@@ -486,6 +486,19 @@ TEST_F(SKStatistics, FailedTotalsKeepThePreviousList)
     EXPECT_EQ(w.frm.shape()->statusText(2), QStringLiteral("记录数/5"));
 }
 
+TEST_F(SKStatistics, FailedDetailListCountsTheEmptyList)
+{
+    Window<TfrmSKdetailTJ> w;
+    w.query();
+    ASSERT_EQ(w.frm.list().rowCount(), 4);
+    db().exec(QStringLiteral("alter table t_SKrec rename to t_SKrec_gone"));
+    messages.expect(QStringLiteral("t_SKrec"), 1);
+    w.query();
+    messages.verifyDone();
+    EXPECT_EQ(w.frm.list().rowCount(), 0);
+    EXPECT_EQ(w.frm.shape()->statusText(2), QStringLiteral("记录数/0"));
+}
+
 TEST_F(SKStatistics, ClientTotalsWindowColumns)
 {
     Window<TfrmKHSKtotalTJ> w;

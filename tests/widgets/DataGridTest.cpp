@@ -62,19 +62,20 @@ protected:
 };
 }
 
-TEST_F(DataGridTest, EmptyDateRuleAppliesToNamedFieldsOnly)
+TEST_F(DataGridTest, EmptyDateRuleAppliesToNamedAndDateFields)
 {
     addContracts({{"A", "n1", QString(), 1, false, {}},
                   {"B", "n2", "1900-08-14", 1, false, {}},
                   {"C", "n3", "1901-08-13", 1, false, {}},
                   {"D", "n4", "1901-08-14", 1, false, {}},
                   {"E", "n5", "2026-03-09", 1, false, {}}});
-    grid.setColumns({col("F_beginDate", "合同开始日期"), col("F_date", "签订日期")});
+    grid.setColumns({col("F_beginDate", "合同开始日期"), col("F_date", "签订日期"), col("F_code", "合同编号")});
     grid.setDataset(&ds);
-    grid.setEmptyDateFields({QStringLiteral("f_begindate")});
+    // A grid that names no date field still blanks every "…date" field
+    // (every signing date here is the stored empty date).
     EXPECT_EQ(columnTexts(0), (QStringList{"", "", "", "1901-08-14", "2026-03-09"}));
-    // The signing date is not named: its stored empty date shows as it is.
-    EXPECT_EQ(grid.displayText(0, 1), QStringLiteral("1900-08-14"));
+    EXPECT_EQ(columnTexts(1), (QStringList{"", "", "", "", ""}));
+    EXPECT_EQ(columnTexts(2), (QStringList{"A", "B", "C", "D", "E"}));
 }
 
 TEST_F(DataGridTest, FormatsAlignmentAndFooter)

@@ -137,3 +137,16 @@ TEST_F(PrintGridTest, ReplacingAFileLeavesOnlyTheNewPdf)
     EXPECT_TRUE(f.read(5) == "%PDF-");
     EXPECT_EQ(QDir(dir).entryList(QDir::Files), QStringList{QStringLiteral("list.pdf")});
 }
+
+TEST_F(PrintGridTest, ANameDifferingOnlyInCaseReplacesThatFile)
+{
+    fill(2);
+    QFile old(pdfFile());
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    ASSERT_TRUE(PrintGridToPdf(&grid, QStringLiteral("表"), 1, QString(), QString(),
+                               QDir(home()).filePath(QStringLiteral("GRID.PDF"))));
+    EXPECT_EQ(QDir(home()).entryList({QStringLiteral("*.pdf")}, QDir::Files), QStringList{QStringLiteral("grid.pdf")});
+    EXPECT_TRUE(text(pdfFile()).contains(QStringLiteral("C0002")));
+}
