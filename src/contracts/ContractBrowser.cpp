@@ -428,7 +428,16 @@ void ContractBrowser::RebuildDetailKinds()
         auto* item = new QListWidgetItem(QString::fromUtf8(k.caption), ui->ListView1);
         item->setData(Qt::UserRole, k.page);
     }
+    // After a re-login the page in front stays while the new operator may see
+    // it, else the first entry comes forward; CurDetailTab follows either way,
+    // so the detail commands never act on a page the operator may not see.
+    int row = 0;
+    for (int i = 0; i < ui->ListView1->count(); ++i)
+        if (ui->ListView1->item(i)->data(Qt::UserRole).toInt() == curDetailTab_ - 1) row = i;
+    if (curDetailTab_ > 0 && row < ui->ListView1->count()) ui->ListView1->setCurrentRow(row);
     ui->ListView1->blockSignals(false);
+    if (curDetailTab_ > 0 && row < ui->ListView1->count())
+        SelectDetailTab(ui->ListView1->item(row)->data(Qt::UserRole).toInt());
 }
 
 void ContractBrowser::SelectDetailTab(int page)

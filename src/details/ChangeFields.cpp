@@ -12,6 +12,7 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScopedValueRollback>
@@ -56,7 +57,12 @@ ChangeFields::ChangeFields(const Widgets& w, std::function<qint64()> contractKey
 
 bool ChangeFields::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusIn) {
+    // Filled once each time the user enters the box. The window coming back
+    // (for instance when a message about a failed fill closes) or a closing
+    // drop-down list is no new entry: filling then would repeat a failure's
+    // message for ever.
+    const auto reason = event->type() == QEvent::FocusIn ? static_cast<QFocusEvent*>(event)->reason() : Qt::OtherFocusReason;
+    if (event->type() == QEvent::FocusIn && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
         if (watched == w_.cbbSTemp) {
             ContractInputs::FillCodeList(w_.cbbSTemp, QStringLiteral("empname"));
         } else if (watched == w_.cbbBGbegin || watched == w_.cbbBGend) {
@@ -181,7 +187,7 @@ QWidget* ChangeFields::afterInput(int index) const
     return w_.edtBGend;
 }
 
-bool ChangeFields::check()
+bool ChangeFields::check(bool applyToContract)
 {
     const int index = item();
     if (index < 0) {
@@ -189,8 +195,14 @@ bool ChangeFields::check()
         w_.cbbBGitem->setFocus();
         return false;
     }
-    // The texts compare as stored: trimmed texts, dates by day, amounts by value.
     const ChangeRecord r = collect();
+    // A contract must keep its name, as its own editor insists.
+    if (applyToContract && index == ChangeItems::kName && r.after.isEmpty()) {
+        ShowMess(QStringLiteral("当前合同名称不能为空！"), MessInfo);
+        afterInput(index)->setFocus();
+        return false;
+    }
+    // The texts compare as stored: trimmed texts, dates by day, amounts by value.
     if (r.before == r.after) {
         ShowMess(QStringLiteral("变更前项目和变更后项目不能相同！"), MessInfo);
         afterInput(index)->setFocus();
@@ -206,7 +218,13 @@ void ChangeFields::onItemChanged()
     if (loading_) return;
     const int index = item();
     if (index < 0) return;
-    if (mayRead_ && !mayRead_()) return;
+    if (mayRead_ && !mayRead_()) {
+        // Refused: no item stays chosen without its page.
+        const QScopedValueRollback<bool> loading(loading_, true);
+        w_.cbbBGitem->setCurrentIndex(-1);
+        showItemPage(-1);
+        return;
+    }
     showItemPage(index);
     readContractValue(index);
 }

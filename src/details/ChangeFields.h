@@ -71,9 +71,10 @@ public:
     // The page shown for the item and the pick buttons' visibility.
     void showItemPage(int index);
 
-    // The save checks: an item is chosen, and its after value differs from the
-    // before value. Otherwise shows the message, focuses the input, false.
-    bool check();
+    // The save checks: an item is chosen, a name written into the contract is
+    // not empty, and the after value differs from the before value. Otherwise
+    // shows the message, focuses the input, false.
+    bool check(bool applyToContract);
 
     // The pick buttons: sb1 for the before input, sb2 for the after input.
     void pick(bool after);

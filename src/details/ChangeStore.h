@@ -24,6 +24,7 @@ struct Item {
 };
 
 constexpr int kCount = 12;
+constexpr int kName = 0;    // 合同名称
 constexpr int kAmount = 5;  // 合同金额
 
 const Item& at(int index);

@@ -9,6 +9,7 @@
 #include "details/DetailEditors.h"
 #include "details/DetailStore.h"
 #include "details/PictureImages.h"
+#include "details/RecordSave.h"
 #include "details/TDLGeditCurList.h"
 #include "details/TfrmImageDisp.h"
 #include "details/ThumbnailBuilder.h"
@@ -420,6 +421,25 @@ void DetailTabs::storeMemo(Memo& m)
 void DetailTabs::storeMemos()
 {
     for (Memo& m : memos_) storeMemo(m);
+}
+
+void DetailTabs::reopenDetailList()
+{
+    const int tab = browser_->CurDetailTab();
+    if (tab == 0) return;
+    if (tab == kPictureTab) {
+        reopenAt(tab, pictureId(selectedPicture()));
+        return;
+    }
+    // The memo boxes follow the reopened grid (it reports its current row anew).
+    reopenAt(tab, RecordSave::currentId(browser_->detailGrid(tab)));
+    updateChangeApproval();
+}
+
+DetailTabs* DetailTabs::of(QWidget* mainWindow)
+{
+    if (!mainWindow) return nullptr;
+    return mainWindow->findChild<DetailTabs*>(QStringLiteral("DetailTabs"), Qt::FindDirectChildrenOnly);
 }
 
 bool DetailTabs::eventFilter(QObject* watched, QEvent* event)

@@ -9,6 +9,7 @@ class QListWidgetItem;
 class QMenu;
 class QPlainTextEdit;
 class QToolBar;
+class QWidget;
 class TFrmMain;
 class ThumbnailBuilder;
 
@@ -43,6 +44,14 @@ public:
     bool selectPicture(qint64 id);
     // Stores edited memos (leaving a row, contract, tab or the window).
     void storeMemos();
+    // After a window that changes detail records (a manager) closes: the list
+    // in front is read again, on the same record while it exists, so that
+    // neither its grid, its memo box nor an editor opened from it shows
+    // values older than the database.
+    void reopenDetailList();
+
+    // The detail area installed on this main window; nullptr when none.
+    static DetailTabs* of(QWidget* mainWindow);
 
     QToolBar* toolBar() const { return toolBar_; }
     QMenu* contextMenu() const { return menu_; }

@@ -1,9 +1,9 @@
 #include "details/RecordEditor.h"
 
-#include "details/ContractBlock.h"
-#include "details/DetailRecords.h"
+#include "data/DataDm.h"
 #include "platform/Messages.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/DbError.h"
 #include "widgets/RecordNavigator.h"
 #include "widgets/WindowKeys.h"
 
@@ -12,6 +12,9 @@
 #include <QPushButton>
 
 namespace RecordEditor {
+namespace {
+const QString kReadFailed = QStringLiteral("打开操作失败，请检查数据连接... \n");
+}
 
 void wire(const Shape& s, DataGrid* list, std::function<void()> save, std::function<void()> reload)
 {
@@ -50,17 +53,46 @@ bool tabTargetOk(bool modify, qint64 id, qint64 cltId)
     return false;
 }
 
+std::optional<Dataset> readCurrent(const DataGrid* list, const QString& table, qint64* id)
+{
+    *id = RecordSave::currentId(list);
+    if (*id <= 0) return Dataset();
+    Dataset ds;
+    try {
+        ds = RecordSave::readRecord(dmData->ADOcnn(), table, *id);
+    } catch (const DbError& e) {
+        ShowMess(kReadFailed + e.message(), MessError);
+        return std::nullopt;
+    }
+    if (ds.isEmpty()) {
+        ShowMess(QStringLiteral("当前记录已经被其他用户删除！"), MessWarning);
+        return std::nullopt;
+    }
+    return ds;
+}
+
+std::optional<ContractFacts> readContractOf(const Dataset& record)
+{
+    const qint64 cltId = record.isEmpty() ? 0 : record.integer(0, record.fieldIndex(QStringLiteral("F_cltID")));
+    Dataset ds;
+    try {
+        ds = RecordSave::readContract(dmData->ADOcnn(), cltId);
+    } catch (const DbError& e) {
+        ShowMess(kReadFailed + e.message(), MessError);
+        return std::nullopt;
+    }
+    if (ds.isEmpty()) {
+        ContractFacts none;
+        none.cltId = 0;
+        return none;
+    }
+    return ContractFacts::fromRow(ds, 0);
+}
+
 qint64 currentCltId(const Dataset& contracts)
 {
     if (contracts.eof()) return 0;
     return contracts.integer(QStringLiteral("F_cltID"));
-}
-
-void loadContract(ContractBlock* block, const Dataset& ds, int row)
-{
-    ContractFacts f = ContractFacts::fromRow(ds, row, QStringLiteral("c_date"));
-    if (ds.fieldIndex(QStringLiteral("c_empName")) >= 0) f.empName = rowText(ds, row, "c_empName");
-    block->setFacts(f);
 }
 
 bool finish(const Shape& s, bool wasModify)

@@ -1,10 +1,13 @@
 #pragma once
 #include "details/RecordSave.h"
 
+#include "details/ContractPicker.h"
+#include "platform/db/Dataset.h"
+
 #include <QString>
 #include <functional>
+#include <optional>
 
-class ContractBlock;
 class DataGrid;
 class Dataset;
 class QCheckBox;
@@ -41,12 +44,19 @@ bool tabTargetOk(bool modify, qint64 id, qint64 cltId);
 // The record to modify in a manager's list must still be there.
 bool recordOk(qint64 id);
 
+// Reads the record the caller's list has current afresh, by its F_ID: the
+// list may be older than the database (a manager or another program changed
+// the record since), and a save writes every input back. *id gets that F_ID;
+// a list without a current row gives an empty record and *id 0. nullopt,
+// after a message, when the record was deleted meanwhile or cannot be read.
+std::optional<Dataset> readCurrent(const DataGrid* list, const QString& table, qint64* id);
+// The facts of the contract a record read by readCurrent is filed under, as
+// stored now (no contract: F_cltID 0, as a list joined to its contract shows
+// it); nullopt after a message when it cannot be read.
+std::optional<ContractFacts> readContractOf(const Dataset& record);
+
 // F_cltID of the contract list's current row; 0 when there is none.
 qint64 currentCltId(const Dataset& contracts);
-// Shows the contract of a manager's row: signing date from c_date, the
-// salesman from c_empName where the record has its own F_empName.
-void loadContract(ContractBlock* block, const Dataset& ds, int row);
-
 // After a successful save: a new record with "连续新增" ticked keeps the window
 // open (true; the caller resets its inputs); otherwise it closes with OK.
 // Either way the editor is in new mode afterwards.

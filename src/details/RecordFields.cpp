@@ -149,8 +149,9 @@ AttachmentRecord AttachmentPanel::collect() const
 void AttachmentPanel::browse()
 {
     const QString start = QFileInfo(edtFilePos->text().trimmed()).absolutePath();
+    // "*": on this system a file name need not have a dot.
     const QString path =
-        Desktop::instance().openFileName(window_, QStringLiteral("请选择文件"), start, QStringLiteral("所有文件 (*.*)"));
+        Desktop::instance().openFileName(window_, QStringLiteral("请选择文件"), start, QStringLiteral("所有文件 (*)"));
     if (path.isEmpty()) return;
     const QFileInfo info(path);
     edtFilePos->setText(QDir::toNativeSeparators(info.absoluteFilePath()));

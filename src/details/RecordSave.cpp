@@ -2,6 +2,8 @@
 
 #include "platform/Messages.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/DbCodes.h"
 #include "platform/db/DbError.h"
 #include "widgets/DataGrid.h"
 
@@ -67,6 +69,26 @@ SaveResult save(Connection& c, const RecordWrite& w, qint64* savedId)
     }
     tx.commit();
     return SaveResult::Saved;
+}
+
+Dataset readRecord(Connection& c, const QString& table, qint64 id)
+{
+    // The table name is never user text: one of the five, else nothing is read.
+    static const char* const kTables[] = {"t_SKrec", "t_ZXrec", "t_TXrec", "t_BGrec", "t_FJrec"};
+    QString known;
+    for (const char* t : kTables)
+        if (table.compare(QLatin1String(t), Qt::CaseInsensitive) == 0) known = QLatin1String(t);
+    if (known.isEmpty()) throw DbError(DbCode::Error, QStringLiteral("不是明细记录表：%1").arg(table));
+    if (known == QLatin1String("t_FJrec"))
+        return c.query(QStringLiteral("select F_ID,F_cltID,F_fileName,F_filePos,F_fileExt,F_memo1,F_empName,F_editDate "
+                                      "from t_FJrec where F_ID = ?"),
+                       {id});
+    return c.query(QStringLiteral("select * from %1 where F_ID = ?").arg(known), {id});
+}
+
+Dataset readContract(Connection& c, qint64 cltId)
+{
+    return c.query(QStringLiteral("select * from Contract where F_cltID = ?"), {cltId});
 }
 
 bool saveWithMessages(const std::function<SaveResult()>& save)

@@ -7,6 +7,7 @@
 #include <functional>
 
 class Connection;
+class Dataset;
 class DataGrid;
 
 // The save of one detail record (t_SKrec, t_ZXrec, t_BGrec, t_FJrec, t_TXrec)
@@ -41,6 +42,13 @@ QString updateSql(const QString& table, const QStringList& columns, bool moveCon
 // contract no longer exists (nothing stored); RecordGone when the record to
 // change was deleted meanwhile. Throws DbError.
 SaveResult save(Connection& c, const RecordWrite& w, qint64* savedId = nullptr);
+
+// The stored record with this F_ID, with the columns the tab lists hold (an
+// attachment's content left out); no row when it was deleted meanwhile. Only
+// the five detail tables are read. Throws DbError.
+Dataset readRecord(Connection& c, const QString& table, qint64 id);
+// The contract with this link key as stored now; no row when there is none.
+Dataset readContract(Connection& c, qint64 cltId);
 
 // Runs an editor's save and shows what stopped it: a database failure (kind 3,
 // failureText) or a refusal (kind 2, refusalText). True when saved.

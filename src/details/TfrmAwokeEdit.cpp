@@ -21,7 +21,7 @@ TfrmAwokeEdit::TfrmAwokeEdit(Dataset& contracts, DataGrid* list, std::function<v
     fields_ = {ui->dtpAwokeDate, ui->cbbAwokeTime, ui->cbbCaption, ui->Mem1, ui->edtOperName, ui->edtEditDate};
     shape_ = {this, ui->Button1, ui->Button2, ui->DBNavigator1, ui->CheckBox1, QStringLiteral("事务提醒记录 - 新增"),
               QStringLiteral("事务提醒记录 - 修改")};
-    RecordEditor::wire(shape_, list_, [this] { Button1Click(); }, [this] { LoadFields(true); });
+    RecordEditor::wire(shape_, list_, [this] { Button1Click(); }, [this] { reloadOrClose(); });
 }
 
 TfrmAwokeEdit::~TfrmAwokeEdit() { delete ui; }
@@ -29,7 +29,10 @@ TfrmAwokeEdit::~TfrmAwokeEdit() { delete ui; }
 int TfrmAwokeEdit::ShowEditor(int mode)
 {
     SetEditMode(mode == ModeModify);
-    LoadFields(mode == ModeModify);
+    if (!LoadFields(mode == ModeModify)) {
+        if (reopen_) reopen_(0);
+        return 0;
+    }
     ui->dtpAwokeDate->setFocus();
     execModal(this);
     return 0;
@@ -41,18 +44,32 @@ void TfrmAwokeEdit::SetEditMode(bool modify)
     RecordEditor::setMode(shape_, modify);
 }
 
-void TfrmAwokeEdit::LoadFields(bool fromRecord)
+bool TfrmAwokeEdit::LoadFields(bool fromRecord)
 {
     ContractSummary(ui->Memo2, contracts_);
-    const Dataset* records = list_ ? list_->dataset() : nullptr;
-    if (fromRecord && records && list_->currentRow() >= 0)
-        fields_.load(ReminderRecord::fromRow(*records, list_->currentRow()));
-    else fields_.clear();
+    recordId_ = 0;
+    if (fromRecord) {
+        const std::optional<Dataset> record = RecordEditor::readCurrent(list_, QStringLiteral("t_TXrec"), &recordId_);
+        if (!record) return false;
+        if (recordId_ > 0) {
+            fields_.load(ReminderRecord::fromRow(*record, 0));
+            return true;
+        }
+    }
+    fields_.clear();
+    return true;
+}
+
+void TfrmAwokeEdit::reloadOrClose()
+{
+    if (LoadFields(true)) return;
+    if (reopen_) reopen_(0);
+    reject();
 }
 
 void TfrmAwokeEdit::Button1Click()
 {
-    const qint64 id = editMode_ ? RecordSave::currentId(list_) : 0;
+    const qint64 id = editMode_ ? recordId_ : 0;
     const qint64 cltId = RecordEditor::currentCltId(contracts_);
     if (ui->cbbCaption->currentText().trimmed().isEmpty()) {
         ShowMess(QStringLiteral("事务主题不能为空！"), MessInfo);

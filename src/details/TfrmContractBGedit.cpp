@@ -3,22 +3,24 @@
 
 #include "data/DataDm.h"
 #include "details/ChangeFields.h"
+#include "details/RecordEditor.h"
 #include "details/ContractSummary.h"
 #include "platform/Messages.h"
+#include "platform/db/DbError.h"
 #include "widgets/DataGrid.h"
 #include "widgets/WindowKeys.h"
 
 TfrmContractBGedit::TfrmContractBGedit(Dataset& contracts, DataGrid* list, std::function<void(qint64)> reopen,
                                        std::function<void()> reopenContracts, QWidget* parent)
     : QDialog(parent), ui(new Ui::TfrmContractBGedit), contracts_(contracts), list_(list), reopen_(std::move(reopen)),
-      reopenContracts_(std::move(reopenContracts))
+      reopenContracts_(std::move(reopenContracts)), cltId_(RecordEditor::currentCltId(contracts))
 {
     ui->setupUi(this);
     fields_ = new ChangeFields(ChangeFields::Widgets::of(ui), [this] { return currentCltId(); }, {}, this);
     ui->DBNavigator1->setGrid(list_);
     connect(ui->Button1, &QPushButton::clicked, this, &TfrmContractBGedit::Button1Click);
     connect(ui->Button2, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ui->DBNavigator1, &RecordNavigator::moved, this, [this] { LoadFields(true); });
+    connect(ui->DBNavigator1, &RecordNavigator::moved, this, [this] { reloadOrClose(); });
     // Enter moves on, except in the multi-line boxes.
     WindowKeys::forEditor(this, ui->Button1, ui->Button2);
 }
@@ -28,7 +30,10 @@ TfrmContractBGedit::~TfrmContractBGedit() { delete ui; }
 int TfrmContractBGedit::ShowEditor(int mode)
 {
     SetEditMode(mode == ModeModify);
-    LoadFields(mode == ModeModify);
+    if (!LoadFields(mode == ModeModify)) {
+        if (reopen_) reopen_(0);
+        return 0;
+    }
     ui->dtpSTdate->setFocus();
     execModal(this);
     return 0;
@@ -42,29 +47,52 @@ void TfrmContractBGedit::SetEditMode(bool modify)
     setWindowTitle(modify ? QStringLiteral("合同变更记录 - 修改") : QStringLiteral("合同变更记录 - 新增"));
 }
 
-void TfrmContractBGedit::LoadFields(bool fromRecord)
+bool TfrmContractBGedit::LoadFields(bool fromRecord)
 {
-    ContractSummary(ui->memList, contracts_);
-    const Dataset* records = list_ ? list_->dataset() : nullptr;
-    if (fromRecord && records && list_->currentRow() >= 0)
-        fields_->load(ChangeRecord::fromRow(*records, list_->currentRow()));
-    else fields_->clear();
+    showContractSummary();
+    recordId_ = 0;
+    if (fromRecord) {
+        const std::optional<Dataset> record = RecordEditor::readCurrent(list_, QStringLiteral("t_BGrec"), &recordId_);
+        if (!record) return false;
+        if (recordId_ > 0) {
+            fields_->load(ChangeRecord::fromRow(*record, 0));
+            return true;
+        }
+    }
+    fields_->clear();
+    return true;
 }
 
-qint64 TfrmContractBGedit::currentCltId() const
+void TfrmContractBGedit::reloadOrClose()
 {
-    if (contracts_.eof()) return 0;
-    return contracts_.integer(QStringLiteral("F_cltID"));
+    if (LoadFields(true)) return;
+    if (reopen_) reopen_(0);
+    reject();
+}
+
+qint64 TfrmContractBGedit::currentCltId() const { return cltId_; }
+
+void TfrmContractBGedit::showContractSummary()
+{
+    // As stored now: a change applied to the contract shows at once.
+    Dataset contract;
+    try {
+        contract = RecordSave::readContract(dmData->ADOcnn(), cltId_);
+    } catch (const DbError&) {
+        // The summary is for reading only; a save reports the connection itself.
+    }
+    ui->memList->setReadOnly(true);
+    ui->memList->setPlainText(ContractSummaryText(contract, contract.isEmpty() ? -1 : 0));
 }
 
 void TfrmContractBGedit::Button1Click()
 {
-    const qint64 id = editMode_ ? RecordSave::currentId(list_) : 0;
+    const qint64 id = editMode_ ? recordId_ : 0;
     if (editMode_ && id <= 0) {
         ShowMess(DetailStore::refusalText(DetailStore::SaveResult::RecordGone), MessWarning);
         return;
     }
-    if (!fields_->check()) return;
+    if (!fields_->check(ui->cbBGflag->isChecked())) return;
     ChangeStore::SaveRequest q;
     q.record = fields_->collect();
     q.contract.cltId = currentCltId();
@@ -72,8 +100,23 @@ void TfrmContractBGedit::Button1Click()
         ShowMess(RecordSave::unlinkedContractText(), MessInfo);
         return;
     }
-    q.contract.code = contracts_.text(QStringLiteral("F_code"));
-    q.contract.name = contracts_.text(QStringLiteral("F_name"));
+    // A new record copies the contract's code and name as stored now (a
+    // change applied a moment ago may have renamed it).
+    if (id == 0) {
+        Dataset contract;
+        try {
+            contract = RecordSave::readContract(dmData->ADOcnn(), q.contract.cltId);
+        } catch (const DbError& e) {
+            ShowMess(RecordSave::failureText(e.message()), MessError);
+            return;
+        }
+        if (contract.isEmpty()) {
+            ShowMess(DetailStore::refusalText(DetailStore::SaveResult::ContractGone), MessWarning);
+            return;
+        }
+        q.contract.code = contract.text(0, contract.fieldIndex(QStringLiteral("F_code")));
+        q.contract.name = contract.text(0, contract.fieldIndex(QStringLiteral("F_name")));
+    }
     q.id = id;
     q.applyToContract = ui->cbBGflag->isChecked();
     qint64 saved = 0;

@@ -26,13 +26,23 @@ public:
 
     int ShowEditor(int mode);
     void SetEditMode(bool modify);
-    void LoadFields(bool fromRecord);
+    // Fills the inputs: a new record's defaults, or the record the list has
+    // current, read afresh by its F_ID. False (after a message) when that
+    // record was deleted meanwhile or could not be read.
+    bool LoadFields(bool fromRecord);
     bool EditMode() const { return editMode_; }
     ChangeFields& fields() const { return *fields_; }
 
 private:
+    // After a navigator move onto a record deleted meanwhile: the list is
+    // reopened without it and the editor closes.
+    void reloadOrClose();
     void Button1Click();
+    // F_cltID of the contract the editor was opened on. A change applied to
+    // it may take it out of the filtered contract list, whose current row is
+    // then another contract; "连续新增" keeps adding to this one.
     qint64 currentCltId() const;
+    void showContractSummary();
 
     Ui::TfrmContractBGedit* ui;
     Dataset& contracts_;
@@ -40,5 +50,7 @@ private:
     std::function<void(qint64)> reopen_;
     std::function<void()> reopenContracts_;
     ChangeFields* fields_;
+    qint64 cltId_ = 0;
     bool editMode_ = false;
+    qint64 recordId_ = 0;  // F_ID of the record the inputs show; 0 for a new one
 };

@@ -3,6 +3,7 @@
 
 #include "data/DataDm.h"
 #include "details/ChangeFields.h"
+#include "details/RecordEditor.h"
 #include "details/ContractBlock.h"
 #include "platform/Messages.h"
 #include "widgets/DataGrid.h"
@@ -22,7 +23,7 @@ TfrmContractBGedit1::TfrmContractBGedit1(DataGrid* list, std::function<void()> r
     ui->DBNavigator1->setGrid(list_);
     connect(ui->Button1, &QPushButton::clicked, this, &TfrmContractBGedit1::Button1Click);
     connect(ui->Button2, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ui->DBNavigator1, &RecordNavigator::moved, this, [this] { LoadFields(true); });
+    connect(ui->DBNavigator1, &RecordNavigator::moved, this, [this] { reloadOrClose(); });
     WindowKeys::forEditor(this, ui->Button1, ui->Button2);
 }
 
@@ -35,7 +36,10 @@ ContractBlock* TfrmContractBGedit1::contractBlock() const { return ui->ContractB
 int TfrmContractBGedit1::ShowEditor(int mode)
 {
     SetEditMode(mode == ModeModify);
-    LoadFields(mode == ModeModify);
+    if (!LoadFields(mode == ModeModify)) {
+        if (refreshList_) refreshList_();
+        return 0;
+    }
     ui->dtpSTdate->setFocus();
     execModal(this);
     return 0;
@@ -49,17 +53,30 @@ void TfrmContractBGedit1::SetEditMode(bool modify)
     setWindowTitle(modify ? QStringLiteral("合同变更记录 - 修改") : QStringLiteral("合同变更记录 - 新增"));
 }
 
-void TfrmContractBGedit1::LoadFields(bool fromRecord)
+bool TfrmContractBGedit1::LoadFields(bool fromRecord)
 {
-    const Dataset* ds = list_ ? list_->dataset() : nullptr;
-    const int row = list_ ? list_->currentRow() : -1;
-    if (fromRecord && ds && row >= 0) {
-        ui->ContractBlock1->setFacts(ContractFacts::fromRow(*ds, row, QStringLiteral("c_date")));
-        fields_->load(ChangeRecord::fromRow(*ds, row));
-        return;
+    recordId_ = 0;
+    if (fromRecord) {
+        const std::optional<Dataset> record = RecordEditor::readCurrent(list_, QStringLiteral("t_BGrec"), &recordId_);
+        if (!record) return false;
+        if (recordId_ > 0) {
+            const std::optional<ContractFacts> contract = RecordEditor::readContractOf(*record);
+            if (!contract) return false;
+            ui->ContractBlock1->setFacts(*contract);
+            fields_->load(ChangeRecord::fromRow(*record, 0));
+            return true;
+        }
     }
     ui->ContractBlock1->clear();
     fields_->clear();
+    return true;
+}
+
+void TfrmContractBGedit1::reloadOrClose()
+{
+    if (LoadFields(true)) return;
+    if (refreshList_) refreshList_();
+    reject();
 }
 
 bool TfrmContractBGedit1::requireContractForItem()
@@ -73,13 +90,13 @@ bool TfrmContractBGedit1::requireContractForItem()
 
 void TfrmContractBGedit1::Button1Click()
 {
-    const qint64 id = editMode_ ? RecordSave::currentId(list_) : 0;
+    const qint64 id = editMode_ ? recordId_ : 0;
     if (editMode_ && id <= 0) {
         ShowMess(DetailStore::refusalText(DetailStore::SaveResult::RecordGone), MessWarning);
         return;
     }
     if (!ui->ContractBlock1->requireContract()) return;
-    if (!fields_->check()) return;
+    if (!fields_->check(ui->cbBGflag->isChecked())) return;
     ChangeStore::SaveRequest q;
     q.record = fields_->collect();
     q.contract.cltId = ContractKey();

@@ -22,11 +22,11 @@ TfrmHTFJedit::TfrmHTFJedit(Dataset& contracts, DataGrid* list, std::function<voi
     fields_.sbFilePos = ui->sbFilePos;
     fields_.sbOpenFilePos = ui->sbOpenFilePos;
     // "打开" reads the record shown; a new record has no content yet.
-    fields_.install(this, [this] { return editMode_ ? RecordSave::currentId(list_) : 0; });
+    fields_.install(this, [this] { return editMode_ ? recordId_ : 0; });
     FillCodeCombo(ui->cbbEmpName, "empname");
     shape_ = {this, ui->Button1, ui->Button2, ui->DBNavigator1, ui->CheckBox1, QStringLiteral("合同附件记录 - 新增"),
               QStringLiteral("合同附件记录 - 修改")};
-    RecordEditor::wire(shape_, list_, [this] { Button1Click(); }, [this] { LoadFields(true); });
+    RecordEditor::wire(shape_, list_, [this] { Button1Click(); }, [this] { reloadOrClose(); });
 }
 
 TfrmHTFJedit::~TfrmHTFJedit() { delete ui; }
@@ -34,7 +34,10 @@ TfrmHTFJedit::~TfrmHTFJedit() { delete ui; }
 int TfrmHTFJedit::ShowEditor(int mode)
 {
     SetEditMode(mode == ModeModify);
-    LoadFields(mode == ModeModify);
+    if (!LoadFields(mode == ModeModify)) {
+        if (reopen_) reopen_(0);
+        return 0;
+    }
     ui->edtFilePos->setFocus();
     execModal(this);
     return 0;
@@ -46,18 +49,32 @@ void TfrmHTFJedit::SetEditMode(bool modify)
     RecordEditor::setMode(shape_, modify);
 }
 
-void TfrmHTFJedit::LoadFields(bool fromRecord)
+bool TfrmHTFJedit::LoadFields(bool fromRecord)
 {
     ContractSummary(ui->Memo2, contracts_);
-    const Dataset* records = list_ ? list_->dataset() : nullptr;
-    if (fromRecord && records && list_->currentRow() >= 0)
-        fields_.load(AttachmentRecord::fromRow(*records, list_->currentRow()));
-    else fields_.clear();
+    recordId_ = 0;
+    if (fromRecord) {
+        const std::optional<Dataset> record = RecordEditor::readCurrent(list_, QStringLiteral("t_FJrec"), &recordId_);
+        if (!record) return false;
+        if (recordId_ > 0) {
+            fields_.load(AttachmentRecord::fromRow(*record, 0));
+            return true;
+        }
+    }
+    fields_.clear();
+    return true;
+}
+
+void TfrmHTFJedit::reloadOrClose()
+{
+    if (LoadFields(true)) return;
+    if (reopen_) reopen_(0);
+    reject();
 }
 
 void TfrmHTFJedit::Button1Click()
 {
-    const qint64 id = editMode_ ? RecordSave::currentId(list_) : 0;
+    const qint64 id = editMode_ ? recordId_ : 0;
     const qint64 cltId = RecordEditor::currentCltId(contracts_);
     if (!RecordEditor::tabTargetOk(editMode_, id, cltId)) return;
     AttachmentStore::Content content;

@@ -24,10 +24,16 @@ public:
 
     int ShowEditor(int mode);
     void SetEditMode(bool modify);
-    void LoadFields(bool fromRecord);
+    // Fills the inputs: a new record's defaults, or the record the list has
+    // current, read afresh by its F_ID. False (after a message) when that
+    // record was deleted meanwhile or could not be read.
+    bool LoadFields(bool fromRecord);
     bool EditMode() const { return editMode_; }
 
 private:
+    // After a navigator move onto a record deleted meanwhile: the list is
+    // reopened without it and the editor closes.
+    void reloadOrClose();
     void Button1Click();
 
     Ui::TfrmHTFJedit* ui;
@@ -37,4 +43,5 @@ private:
     AttachmentPanel fields_;
     RecordEditor::Shape shape_;
     bool editMode_ = false;
+    qint64 recordId_ = 0;  // F_ID of the record the inputs show; 0 for a new one
 };

@@ -22,13 +22,13 @@ TfrmHTFJedit1::TfrmHTFJedit1(DataGrid* list, std::function<void()> refreshList, 
     fields_.sbFilePos = ui->sbFilePos;
     fields_.sbOpenFilePos = ui->sbOpenFilePos;
     // "打开" reads the record shown; a new record has no content yet.
-    fields_.install(this, [this] { return editMode_ ? RecordSave::currentId(list_) : 0; });
+    fields_.install(this, [this] { return editMode_ ? recordId_ : 0; });
     FillCodeCombo(ui->cbbEmpName, "empname");
     ui->ContractBlock1->setTarget(PickTarget::Attachments);
     setTabOrder(ui->ContractBlock1->codeEdit(), ui->edtFilePos);
     shape_ = {this, ui->Button1, ui->Button2, ui->DBNavigator1, ui->CheckBox1, QStringLiteral("合同附件 - 新增"),
               QStringLiteral("合同附件 - 修改")};
-    RecordEditor::wire(shape_, list_, [this] { Button1Click(); }, [this] { LoadFields(true); });
+    RecordEditor::wire(shape_, list_, [this] { Button1Click(); }, [this] { reloadOrClose(); });
 }
 
 TfrmHTFJedit1::~TfrmHTFJedit1() { delete ui; }
@@ -40,7 +40,10 @@ ContractBlock* TfrmHTFJedit1::contractBlock() const { return ui->ContractBlock1;
 int TfrmHTFJedit1::ShowEditor(int mode)
 {
     SetEditMode(mode == ModeModify);
-    LoadFields(mode == ModeModify);
+    if (!LoadFields(mode == ModeModify)) {
+        if (refreshList_) refreshList_();
+        return 0;
+    }
     ui->edtFilePos->setFocus();
     execModal(this);
     return 0;
@@ -52,22 +55,35 @@ void TfrmHTFJedit1::SetEditMode(bool modify)
     RecordEditor::setMode(shape_, modify);
 }
 
-void TfrmHTFJedit1::LoadFields(bool fromRecord)
+bool TfrmHTFJedit1::LoadFields(bool fromRecord)
 {
-    const Dataset* ds = list_ ? list_->dataset() : nullptr;
-    const int row = list_ ? list_->currentRow() : -1;
-    if (fromRecord && ds && row >= 0) {
-        RecordEditor::loadContract(ui->ContractBlock1, *ds, row);
-        fields_.load(AttachmentRecord::fromRow(*ds, row));
-        return;
+    recordId_ = 0;
+    if (fromRecord) {
+        const std::optional<Dataset> record = RecordEditor::readCurrent(list_, QStringLiteral("t_FJrec"), &recordId_);
+        if (!record) return false;
+        if (recordId_ > 0) {
+            const std::optional<ContractFacts> contract = RecordEditor::readContractOf(*record);
+            if (!contract) return false;
+            ui->ContractBlock1->setFacts(*contract);
+            fields_.load(AttachmentRecord::fromRow(*record, 0));
+            return true;
+        }
     }
     ui->ContractBlock1->clear();
     fields_.clear();
+    return true;
+}
+
+void TfrmHTFJedit1::reloadOrClose()
+{
+    if (LoadFields(true)) return;
+    if (refreshList_) refreshList_();
+    reject();
 }
 
 void TfrmHTFJedit1::Button1Click()
 {
-    const qint64 id = editMode_ ? RecordSave::currentId(list_) : 0;
+    const qint64 id = editMode_ ? recordId_ : 0;
     if (editMode_ && !RecordEditor::recordOk(id)) return;
     if (!ui->ContractBlock1->requireContract()) return;
     AttachmentStore::Content content;

@@ -18,7 +18,7 @@ TfrmHTZXedit::TfrmHTZXedit(Dataset& contracts, DataGrid* list, std::function<voi
     FillCodeCombo(ui->cbbEmpName, "empname");
     shape_ = {this, ui->Button1, ui->Button2, ui->DBNavigator1, ui->CheckBox1, QStringLiteral("合同执行情况 - 新增"),
               QStringLiteral("合同执行情况 - 修改")};
-    RecordEditor::wire(shape_, list_, [this] { Button1Click(); }, [this] { LoadFields(true); });
+    RecordEditor::wire(shape_, list_, [this] { Button1Click(); }, [this] { reloadOrClose(); });
 }
 
 TfrmHTZXedit::~TfrmHTZXedit() { delete ui; }
@@ -26,7 +26,10 @@ TfrmHTZXedit::~TfrmHTZXedit() { delete ui; }
 int TfrmHTZXedit::ShowEditor(int mode)
 {
     SetEditMode(mode == ModeModify);
-    LoadFields(mode == ModeModify);
+    if (!LoadFields(mode == ModeModify)) {
+        if (reopen_) reopen_(0);
+        return 0;
+    }
     ui->dtpZXdate->setFocus();
     execModal(this);
     return 0;
@@ -38,18 +41,32 @@ void TfrmHTZXedit::SetEditMode(bool modify)
     RecordEditor::setMode(shape_, modify);
 }
 
-void TfrmHTZXedit::LoadFields(bool fromRecord)
+bool TfrmHTZXedit::LoadFields(bool fromRecord)
 {
     ContractSummary(ui->Memo2, contracts_);
-    const Dataset* records = list_ ? list_->dataset() : nullptr;
-    if (fromRecord && records && list_->currentRow() >= 0)
-        fields_.load(ExecutionRecord::fromRow(*records, list_->currentRow()));
-    else fields_.clear();
+    recordId_ = 0;
+    if (fromRecord) {
+        const std::optional<Dataset> record = RecordEditor::readCurrent(list_, QStringLiteral("t_ZXrec"), &recordId_);
+        if (!record) return false;
+        if (recordId_ > 0) {
+            fields_.load(ExecutionRecord::fromRow(*record, 0));
+            return true;
+        }
+    }
+    fields_.clear();
+    return true;
+}
+
+void TfrmHTZXedit::reloadOrClose()
+{
+    if (LoadFields(true)) return;
+    if (reopen_) reopen_(0);
+    reject();
 }
 
 void TfrmHTZXedit::Button1Click()
 {
-    const qint64 id = editMode_ ? RecordSave::currentId(list_) : 0;
+    const qint64 id = editMode_ ? recordId_ : 0;
     const qint64 cltId = RecordEditor::currentCltId(contracts_);
     if (!RecordEditor::tabTargetOk(editMode_, id, cltId)) return;
     const qint64 saved = RecordEditor::run([&](qint64* out) {

@@ -19,7 +19,7 @@ TfrmHTZXedit1::TfrmHTZXedit1(DataGrid* list, std::function<void()> refreshList, 
     setTabOrder(ui->ContractBlock1->codeEdit(), ui->dtpZXdate);
     shape_ = {this, ui->Button1, ui->Button2, ui->DBNavigator1, ui->CheckBox1, QStringLiteral("合同执行情况 - 新增"),
               QStringLiteral("合同执行情况 - 修改")};
-    RecordEditor::wire(shape_, list_, [this] { Button1Click(); }, [this] { LoadFields(true); });
+    RecordEditor::wire(shape_, list_, [this] { Button1Click(); }, [this] { reloadOrClose(); });
 }
 
 TfrmHTZXedit1::~TfrmHTZXedit1() { delete ui; }
@@ -31,7 +31,10 @@ ContractBlock* TfrmHTZXedit1::contractBlock() const { return ui->ContractBlock1;
 int TfrmHTZXedit1::ShowEditor(int mode)
 {
     SetEditMode(mode == ModeModify);
-    LoadFields(mode == ModeModify);
+    if (!LoadFields(mode == ModeModify)) {
+        if (refreshList_) refreshList_();
+        return 0;
+    }
     ui->dtpZXdate->setFocus();
     execModal(this);
     return 0;
@@ -43,22 +46,35 @@ void TfrmHTZXedit1::SetEditMode(bool modify)
     RecordEditor::setMode(shape_, modify);
 }
 
-void TfrmHTZXedit1::LoadFields(bool fromRecord)
+bool TfrmHTZXedit1::LoadFields(bool fromRecord)
 {
-    const Dataset* ds = list_ ? list_->dataset() : nullptr;
-    const int row = list_ ? list_->currentRow() : -1;
-    if (fromRecord && ds && row >= 0) {
-        RecordEditor::loadContract(ui->ContractBlock1, *ds, row);
-        fields_.load(ExecutionRecord::fromRow(*ds, row));
-        return;
+    recordId_ = 0;
+    if (fromRecord) {
+        const std::optional<Dataset> record = RecordEditor::readCurrent(list_, QStringLiteral("t_ZXrec"), &recordId_);
+        if (!record) return false;
+        if (recordId_ > 0) {
+            const std::optional<ContractFacts> contract = RecordEditor::readContractOf(*record);
+            if (!contract) return false;
+            ui->ContractBlock1->setFacts(*contract);
+            fields_.load(ExecutionRecord::fromRow(*record, 0));
+            return true;
+        }
     }
     ui->ContractBlock1->clear();
     fields_.clear();
+    return true;
+}
+
+void TfrmHTZXedit1::reloadOrClose()
+{
+    if (LoadFields(true)) return;
+    if (refreshList_) refreshList_();
+    reject();
 }
 
 void TfrmHTZXedit1::Button1Click()
 {
-    const qint64 id = editMode_ ? RecordSave::currentId(list_) : 0;
+    const qint64 id = editMode_ ? recordId_ : 0;
     if (editMode_ && !RecordEditor::recordOk(id)) return;
     if (!ui->ContractBlock1->requireContract()) return;
     const qint64 saved = RecordEditor::run([&](qint64* out) {

@@ -8,6 +8,7 @@
 #include "platform/Messages.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QKeyEvent>
@@ -24,7 +25,29 @@ namespace {
 const double kFactors[] = {0.05, 0.07, 0.1, 0.15, 0.2, 0.3, 0.5, 0.7, 1.0, 1.5, 2.0, 3.0, 5.0, 7.0, 10.0};
 constexpr int kLevels = int(std::size(kFactors));
 const QString kOpenFilter = QStringLiteral("Image Files (*.bmp *.jpg *.jpeg);;Bitmap Files (*.jpg *.jpeg);;Bitmap Files (*.bmp)");
-const QString kSaveFilter = QStringLiteral("Bitmap Files (*.jpg *.jpeg);;Bitmap Files (*.bmp)");
+const QString kJpegType = QStringLiteral("Bitmap Files (*.jpg *.jpeg)");
+const QString kBitmapType = QStringLiteral("Bitmap Files (*.bmp)");
+const QString kSaveFilter = kJpegType + QStringLiteral(";;") + kBitmapType;
+
+// "输出" writes the format of the file type chosen in the dialog; a dialog
+// that reports none goes by the name typed.
+bool bitmapOutput(const QString& chosenType, const QString& path)
+{
+    if (chosenType == kBitmapType) return true;
+    if (chosenType == kJpegType) return false;
+    return QFileInfo(path).suffix().compare(QLatin1String("bmp"), Qt::CaseInsensitive) == 0;
+}
+
+// The name with an extension of the format written.
+QString withExtension(const QString& path, bool bitmap)
+{
+    const QFileInfo info(path);
+    const QString ext = info.suffix().toLower();
+    if (bitmap ? ext == QLatin1String("bmp") : (ext == QLatin1String("jpg") || ext == QLatin1String("jpeg")))
+        return path;
+    const QString base = ext.isEmpty() ? info.fileName() : info.completeBaseName();
+    return info.path() + QLatin1Char('/') + base + (bitmap ? QStringLiteral(".bmp") : QStringLiteral(".jpg"));
+}
 }
 
 TfrmImageDisp::TfrmImageDisp(QWidget* parent) : QDialog(parent), ui(new Ui::TfrmImageDisp)
@@ -179,13 +202,20 @@ bool TfrmImageDisp::Export()
         ShowMess(QStringLiteral("当前没有图片，不能输出！"), MessInfo);
         return false;
     }
-    QString path = Desktop::instance().saveFileName(this, QStringLiteral("输出图片"), fileName_, kSaveFilter);
-    if (path.isEmpty()) return false;
-    QFileInfo info(path);
-    const QString ext = info.suffix().toLower();
-    const bool bitmap = ext == QLatin1String("bmp");
-    if (!bitmap && ext != QLatin1String("jpg") && ext != QLatin1String("jpeg"))
-        path = info.path() + QLatin1Char('/') + (ext.isEmpty() ? info.fileName() : info.completeBaseName()) + QStringLiteral(".jpg");
+    QString chosenType;
+    const QString chosen =
+        Desktop::instance().saveFileName(this, QStringLiteral("输出图片"), fileName_, kSaveFilter, &chosenType);
+    if (chosen.isEmpty()) return false;
+    const bool bitmap = bitmapOutput(chosenType, chosen);
+    const QString path = withExtension(chosen, bitmap);
+    // The dialog asked only about the name as typed; another file under the
+    // changed name is replaced only when the user says so.
+    if (path != chosen && QFileInfo::exists(path)
+        && ShowMess(QStringLiteral("文件 \"") + QDir::toNativeSeparators(path)
+                        + QStringLiteral("\" 已经存在，\n真的要替换它吗？"),
+                    MessQuestion)
+               != 1)
+        return false;
     // Written whole or not at all: an existing file stays as it was on failure.
     QSaveFile file(path);
     QString error;

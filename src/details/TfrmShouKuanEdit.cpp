@@ -17,7 +17,7 @@ TfrmShouKuanEdit::TfrmShouKuanEdit(Dataset& contracts, DataGrid* list, std::func
     fields_.prepare(QStringLiteral(",0.00##;-,0.00##"));
     shape_ = {this, ui->Button1, ui->Button2, ui->DBNavigator1, ui->CheckBox1, QStringLiteral("合同收(付)款记录 - 新增"),
               QStringLiteral("合同收(付)款记录 - 修改")};
-    RecordEditor::wire(shape_, list_, [this] { Button1Click(); }, [this] { LoadFields(true); });
+    RecordEditor::wire(shape_, list_, [this] { Button1Click(); }, [this] { reloadOrClose(); });
 }
 
 TfrmShouKuanEdit::~TfrmShouKuanEdit() { delete ui; }
@@ -25,7 +25,10 @@ TfrmShouKuanEdit::~TfrmShouKuanEdit() { delete ui; }
 int TfrmShouKuanEdit::ShowEditor(int mode)
 {
     SetEditMode(mode == ModeModify);
-    LoadFields(mode == ModeModify);
+    if (!LoadFields(mode == ModeModify)) {
+        if (reopen_) reopen_(0);
+        return 0;
+    }
     // The amounts follow the configured decimals of totals.
     for (MoneyEdit* m : {ui->ceYSprice, ui->ceSKprice, ui->ceKPprice}) m->setDisplayFormat(AppState().MoneyFormat);
     ui->dtpDate->setFocus();
@@ -39,13 +42,27 @@ void TfrmShouKuanEdit::SetEditMode(bool modify)
     RecordEditor::setMode(shape_, modify);
 }
 
-void TfrmShouKuanEdit::LoadFields(bool fromRecord)
+bool TfrmShouKuanEdit::LoadFields(bool fromRecord)
 {
     ContractSummary(ui->Memo2, contracts_);
-    const Dataset* records = list_ ? list_->dataset() : nullptr;
-    if (fromRecord && records && list_->currentRow() >= 0)
-        fields_.load(ReceiptRecord::fromRow(*records, list_->currentRow()));
-    else fields_.clear();
+    recordId_ = 0;
+    if (fromRecord) {
+        const std::optional<Dataset> record = RecordEditor::readCurrent(list_, QStringLiteral("t_SKrec"), &recordId_);
+        if (!record) return false;
+        if (recordId_ > 0) {
+            fields_.load(ReceiptRecord::fromRow(*record, 0));
+            return true;
+        }
+    }
+    fields_.clear();
+    return true;
+}
+
+void TfrmShouKuanEdit::reloadOrClose()
+{
+    if (LoadFields(true)) return;
+    if (reopen_) reopen_(0);
+    reject();
 }
 
 qint64 TfrmShouKuanEdit::currentCltId() const
@@ -56,7 +73,7 @@ qint64 TfrmShouKuanEdit::currentCltId() const
 
 void TfrmShouKuanEdit::Button1Click()
 {
-    const qint64 id = editMode_ ? RecordSave::currentId(list_) : 0;
+    const qint64 id = editMode_ ? recordId_ : 0;
     const qint64 cltId = currentCltId();
     if (!RecordEditor::tabTargetOk(editMode_, id, cltId)) return;
     const qint64 saved = RecordEditor::run([&](qint64* out) {

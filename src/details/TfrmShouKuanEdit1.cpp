@@ -17,7 +17,7 @@ TfrmShouKuanEdit1::TfrmShouKuanEdit1(DataGrid* list, std::function<void()> refre
     setTabOrder(ui->ContractBlock1->codeEdit(), ui->dtpDate);
     shape_ = {this, ui->Button1, ui->Button2, ui->DBNavigator1, ui->CheckBox1, QStringLiteral("合同收付款项 - 新增"),
               QStringLiteral("合同收付款项 - 修改")};
-    RecordEditor::wire(shape_, list_, [this] { Button1Click(); }, [this] { LoadFields(true); });
+    RecordEditor::wire(shape_, list_, [this] { Button1Click(); }, [this] { reloadOrClose(); });
 }
 
 TfrmShouKuanEdit1::~TfrmShouKuanEdit1() { delete ui; }
@@ -29,7 +29,10 @@ ContractBlock* TfrmShouKuanEdit1::contractBlock() const { return ui->ContractBlo
 int TfrmShouKuanEdit1::ShowEditor(int mode)
 {
     SetEditMode(mode == ModeModify);
-    LoadFields(mode == ModeModify);
+    if (!LoadFields(mode == ModeModify)) {
+        if (refreshList_) refreshList_();
+        return 0;
+    }
     ui->dtpDate->setFocus();
     execModal(this);
     return 0;
@@ -41,22 +44,35 @@ void TfrmShouKuanEdit1::SetEditMode(bool modify)
     RecordEditor::setMode(shape_, modify);
 }
 
-void TfrmShouKuanEdit1::LoadFields(bool fromRecord)
+bool TfrmShouKuanEdit1::LoadFields(bool fromRecord)
 {
-    const Dataset* ds = list_ ? list_->dataset() : nullptr;
-    const int row = list_ ? list_->currentRow() : -1;
-    if (fromRecord && ds && row >= 0) {
-        ui->ContractBlock1->setFacts(ContractFacts::fromRow(*ds, row, QStringLiteral("c_date")));
-        fields_.load(ReceiptRecord::fromRow(*ds, row));
-        return;
+    recordId_ = 0;
+    if (fromRecord) {
+        const std::optional<Dataset> record = RecordEditor::readCurrent(list_, QStringLiteral("t_SKrec"), &recordId_);
+        if (!record) return false;
+        if (recordId_ > 0) {
+            const std::optional<ContractFacts> contract = RecordEditor::readContractOf(*record);
+            if (!contract) return false;
+            ui->ContractBlock1->setFacts(*contract);
+            fields_.load(ReceiptRecord::fromRow(*record, 0));
+            return true;
+        }
     }
     ui->ContractBlock1->clear();
     fields_.clear();
+    return true;
+}
+
+void TfrmShouKuanEdit1::reloadOrClose()
+{
+    if (LoadFields(true)) return;
+    if (refreshList_) refreshList_();
+    reject();
 }
 
 void TfrmShouKuanEdit1::Button1Click()
 {
-    const qint64 id = editMode_ ? RecordSave::currentId(list_) : 0;
+    const qint64 id = editMode_ ? recordId_ : 0;
     if (editMode_ && !RecordEditor::recordOk(id)) return;
     if (!ui->ContractBlock1->requireContract()) return;
     const qint64 saved = RecordEditor::run([&](qint64* out) {

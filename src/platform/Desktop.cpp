@@ -22,9 +22,9 @@ QString Desktop::openFileName(QWidget* parent, const QString& title, const QStri
 }
 
 QString Desktop::saveFileName(QWidget* parent, const QString& title, const QString& path,
-                              const QString& filter)
+                              const QString& filter, QString* selectedFilter)
 {
-    return QFileDialog::getSaveFileName(parent, title, path, filter);
+    return QFileDialog::getSaveFileName(parent, title, path, filter, selectedFilter);
 }
 
 QString Desktop::existingDirectory(QWidget* parent, const QString& title, const QString& dir)

@@ -14,8 +14,9 @@ public:
     // Each returns the chosen path, or an empty text when the user cancels.
     virtual QString openFileName(QWidget* parent, const QString& title, const QString& dir,
                                  const QString& filter);
+    // A save dialog also tells which of the filter's file types was chosen.
     virtual QString saveFileName(QWidget* parent, const QString& title, const QString& path,
-                                 const QString& filter);
+                                 const QString& filter, QString* selectedFilter = nullptr);
     virtual QString existingDirectory(QWidget* parent, const QString& title, const QString& dir);
     // Asks for a password (typed hidden); an empty text when the user cancels.
     virtual QString password(QWidget* parent, const QString& title, const QString& label);

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QToolButton>
 #include <unistd.h>
 
@@ -96,6 +97,24 @@ TEST_F(AttachmentEditors, StoresTheFileByteForByteAndListsLeaveItOut)
     EXPECT_EQ(stored("F_filePos", id), path);
     EXPECT_EQ(stored("F_editDate", id), QStringLiteral("2026-03-09"));
     EXPECT_EQ(records.fieldIndex(QStringLiteral("F_fileOLE")), -1);
+}
+
+TEST_F(AttachmentEditors, BrowseOffersFilesWithoutADot)
+{
+    auto e = tabEditor<TfrmHTFJedit>(0);
+    browse(e.get(), writeFile(QStringLiteral("README"), "text"));
+    const QString filter = desktop.dialogFilters.value(0);
+    EXPECT_TRUE(filter.startsWith(QStringLiteral("所有文件 ("))) << filter.toStdString();
+    // The patterns between the parentheses, as the file dialog applies them.
+    const QStringList patterns = filter.section(QLatin1Char('('), 1).section(QLatin1Char(')'), 0, 0).split(QLatin1Char(' '));
+    auto shown = [&patterns](const QString& name) {
+        for (const QString& p : patterns)
+            if (QRegularExpression(QRegularExpression::wildcardToRegularExpression(p)).match(name).hasMatch()) return true;
+        return false;
+    };
+    for (const char* name : {"README", "Makefile", "合同.pdf", "a.b.c"}) EXPECT_TRUE(shown(QString::fromUtf8(name))) << name;
+    EXPECT_EQ(child<QLineEdit>(e.get(), "edtFileName")->text(), QStringLiteral("README"));
+    EXPECT_EQ(child<QLineEdit>(e.get(), "edtFileExt")->text(), QString());
 }
 
 TEST_F(AttachmentEditors, OpenPrefersTheSourceThenAPrivateCopyPerRecord)

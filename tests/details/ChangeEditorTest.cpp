@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
@@ -480,6 +481,157 @@ TEST_F(ChangeEditors, ALockedDatabaseLeavesRecordContractAndListsUnchanged)
     EXPECT_EQ(pressOk(e.get()), QDialog::Accepted);
     EXPECT_EQ(contract("F_name", 1), QStringLiteral("锁住时的名"));
 }
+
+TEST_F(ChangeEditors, ContinuousEntryKeepsItsContractWhenTheWriteBackMovesTheList)
+{
+    // The write-back takes the contract out of the filtered list: the list's
+    // current row is then another contract.
+    auto e = std::make_unique<TfrmContractBGedit>(
+        contracts, &recordGrid, [this](qint64 id) { reopenTab(id); }, [this] { openContracts(2); });
+    e->SetEditMode(false);
+    e->LoadFields(false);
+    child<QCheckBox>(e.get(), "CheckBox1")->setChecked(true);
+    child<QCheckBox>(e.get(), "cbBGflag")->setChecked(true);
+    chooseItem(e.get(), 0);
+    setAfter(e.get(), QStringLiteral("改后的名"));
+    ASSERT_NE(pressOk(e.get()), QDialog::Accepted);  // continuous entry: stays open
+    ASSERT_EQ(contracts.integer(QStringLiteral("F_cltID")), 2);
+    EXPECT_TRUE(child<QPlainTextEdit>(e.get(), "memList")->toPlainText().contains(QStringLiteral("改后的名")));
+
+    chooseItem(e.get(), 0);
+    EXPECT_EQ(before(e.get()), QStringLiteral("改后的名")) << "the value of the editor's own contract";
+    setAfter(e.get(), QStringLiteral("第三个名"));
+    ASSERT_NE(pressOk(e.get()), QDialog::Accepted);
+    EXPECT_EQ(contract("F_name", 1), QStringLiteral("第三个名"));
+    EXPECT_EQ(contract("F_name", 2), QStringLiteral("乙合同"));
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from t_BGrec where F_cltID = 1")).toInt(), 2);
+    EXPECT_EQ(stored("F_HTname", lastChange()), QStringLiteral("改后的名"));
+}
+
+namespace {
+struct FocusCase {
+    const char* name;
+    Qt::FocusReason reason;
+    bool fills;
+};
+const FocusCase kFocusCases[] = {
+    {"Tab", Qt::TabFocusReason, true},
+    {"Mouse", Qt::MouseFocusReason, true},
+    {"Shortcut", Qt::ShortcutFocusReason, true},
+    {"WindowBack", Qt::ActiveWindowFocusReason, false},
+    {"ListClosed", Qt::PopupFocusReason, false},
+};
+class ChangeFocusFill : public ChangeEditors, public ::testing::WithParamInterface<FocusCase> {};
+void focusIn(QWidget* w, Qt::FocusReason reason)
+{
+    QFocusEvent in(QEvent::FocusIn, reason);
+    QApplication::sendEvent(w, &in);
+}
+}
+
+TEST_P(ChangeFocusFill, OncePerEntryNotOnTheWindowComingBack)
+{
+    const FocusCase& c = GetParam();
+    db().exec(QStringLiteral("insert into t_code(F_type,F_name) values('empname','赵六'),('dept','销售部')"));
+    auto e = tabEditor(0);
+    chooseItem(e.get(), 4);
+    for (const char* name : {"cbbSTemp", "cbbBGend"}) {
+        auto* combo = child<QComboBox>(e.get(), name);
+        combo->clear();
+        focusIn(combo, c.reason);
+        EXPECT_EQ(combo->count() > 0, c.fills) << name;
+    }
+    // A fill that fails says so once: the window coming back after the
+    // message is no new entry, so the message does not return.
+    db().exec(QStringLiteral("drop table t_code"));
+    auto* combo = child<QComboBox>(e.get(), "cbbSTemp");
+    if (c.fills) messages.expect(QStringLiteral("操作失败"));
+    focusIn(combo, c.reason);
+    focusIn(combo, Qt::ActiveWindowFocusReason);
+    focusIn(combo, Qt::PopupFocusReason);
+    messages.verifyDone();
+    EXPECT_EQ(messages.shown().size(), c.fills ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reasons, ChangeFocusFill, ::testing::ValuesIn(kFocusCases),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+namespace {
+struct NameCase {
+    const char* name;
+    bool manager;
+    bool apply;
+    const char* after;
+    bool saved;
+};
+const NameCase kNameCases[] = {
+    {"TabEmpty", false, true, "", false},
+    {"TabBlanks", false, true, "   ", false},
+    {"ManagerEmpty", true, true, "", false},
+    {"RecordOnlyMayEmptyIt", false, false, "", true},
+    {"TabNewName", false, true, "新名", true},
+};
+class ChangeEmptyName : public ChangeEditors, public ::testing::WithParamInterface<NameCase> {};
+}
+
+TEST_P(ChangeEmptyName, AWriteBackNeverEmptiesTheContractName)
+{
+    const NameCase& c = GetParam();
+    std::unique_ptr<QDialog> e;
+    if (c.manager) {
+        reopenManager();
+        auto m = managerEditor(0);
+        modals.expect(QStringLiteral("TDlgContractXz"), [](QDialog* d) {
+            edit(d, "edtCode")->setText(QStringLiteral("HT-1"));
+            child<QPushButton>(d, "btnOK")->click();
+            return d->result();
+        });
+        m->contractBlock()->pick();
+        e = std::move(m);
+    } else {
+        e = tabEditor(0);
+    }
+    chooseItem(e.get(), 0);
+    ASSERT_EQ(before(e.get()), QStringLiteral("甲合同"));
+    setAfter(e.get(), QString::fromUtf8(c.after));
+    child<QCheckBox>(e.get(), "cbBGflag")->setChecked(c.apply);
+    if (!c.saved) messages.expect(QStringLiteral("当前合同名称不能为空！"));
+    EXPECT_EQ(pressOk(e.get()) == QDialog::Accepted, c.saved);
+    messages.verifyDone();
+    EXPECT_EQ(changeCount(), c.saved ? 1 : 0);
+    EXPECT_EQ(contract("F_name", 1), c.saved && c.apply ? QString::fromUtf8(c.after) : QStringLiteral("甲合同"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ChangeEmptyName, ::testing::ValuesIn(kNameCases),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+namespace {
+struct RefusedItemCase {
+    const char* name;
+    int item;
+};
+const RefusedItemCase kRefusedItems[] = {{"Type", 1}, {"SigningDate", 3}, {"Amount", 5}, {"Salesman", 2}};
+class ChangeRefusedItem : public ChangeEditors, public ::testing::WithParamInterface<RefusedItemCase> {};
+}
+
+TEST_P(ChangeRefusedItem, LeavesNoItemChosen)
+{
+    reopenManager();
+    auto e = managerEditor(0);
+    messages.expect(QStringLiteral("当前合同不能为空！"));
+    chooseItem(e.get(), GetParam().item);
+    messages.verifyDone();
+    EXPECT_EQ(child<QComboBox>(e.get(), "cbbBGitem")->currentIndex(), -1);
+    EXPECT_EQ(child<QTabWidget>(e.get(), "rpcFlag")->currentIndex(), 0);
+    EXPECT_TRUE(child<QToolButton>(e.get(), "sb1")->isHidden());
+    // Choosing the same item again asks again, rather than staying silent.
+    messages.expect(QStringLiteral("当前合同不能为空！"));
+    chooseItem(e.get(), GetParam().item);
+    messages.verifyDone();
+}
+
+INSTANTIATE_TEST_SUITE_P(Items, ChangeRefusedItem, ::testing::ValuesIn(kRefusedItems),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 // --- the manager's editor ---
 

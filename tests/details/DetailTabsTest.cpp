@@ -78,6 +78,55 @@ TEST_P(DetailPermissions, KindListAndCommandsFollowThePermissions)
 INSTANTIATE_TEST_SUITE_P(Operators, DetailPermissions, ::testing::ValuesIn(kPermissionCases),
                          [](const auto& i) { return std::string(i.param.name); });
 
+namespace {
+struct ReloginCase {
+    const char* name;
+    int frontPage;      // in front while "admin" works
+    QStringList codes;  // the next operator's rights beyond 902
+    int page;           // in front after the re-login
+    const char* modifyMessage;  // 902 on that page's empty list
+};
+const ReloginCase kReloginCases[] = {
+    {"FrontPageStays", 1, {"210"}, 1, "此表为空，没有执行情况记录需要修改！"},
+    {"HiddenPageGivesTheFirstEntry", 0, {"210"}, 1, "此表为空，没有执行情况记录需要修改！"},
+    {"HiddenPageWithoutRights", 3, {}, 2, "此表为空，没有提醒记录需要修改！"},
+    {"AlwaysShownPageStays", 4, {}, 4, "此表为空，没有合同图片需要修改！"},
+};
+class DetailRelogin : public DetailsTest, public ::testing::WithParamInterface<ReloginCase> {};
+}
+
+TEST_P(DetailRelogin, ThePageInFrontIsOneTheNewOperatorMaySee)
+{
+    const ReloginCase& c = GetParam();
+    addContract(1, QStringLiteral("合同1"));
+    const QString oper = QStringLiteral("李四");
+    db().exec(QStringLiteral("insert into OperList(F_Name,F_PassWord,F_shFlag) values(?,'',0)"), {oper});
+    for (const QString& code : c.codes + QStringList{QStringLiteral("902")})
+        for (const SeedData::Permission& p : SeedData::permissions())
+            if (QLatin1String(p.code) == code)
+                db().exec(QStringLiteral("insert into OperLimit(F_OperName,F_lmtName) values(?,?)"),
+                          {oper, QString::fromUtf8(p.name)});
+    openWindow();
+    auto* kinds = b().findChild<QListWidget*>(QStringLiteral("ListView1"));
+    for (int i = 0; i < kinds->count(); ++i)
+        if (kinds->item(i)->data(Qt::UserRole).toInt() == c.frontPage) kinds->setCurrentRow(i);
+    ASSERT_EQ(b().CurDetailTab(), c.frontPage + 1);
+
+    AppState().OperName = oper;
+    SetLimits(*frm);
+    frm->SignedIn(oper);
+    EXPECT_EQ(b().CurDetailTab(), c.page + 1);
+    EXPECT_EQ(b().findChild<QTabWidget*>(QStringLiteral("pcDetail"))->currentIndex(), c.page);
+    ASSERT_NE(kinds->currentItem(), nullptr);
+    EXPECT_EQ(kinds->currentItem()->data(Qt::UserRole).toInt(), c.page);
+    messages.expect(QString::fromUtf8(c.modifyMessage));
+    frm->runCommand(902);
+    messages.verifyDone();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, DetailRelogin, ::testing::ValuesIn(kReloginCases),
+                         [](const auto& i) { return std::string(i.param.name); });
+
 TEST_F(DetailsTest, ChangeApprovalFollowsTheCurrentChangeAndHidesOnAnEmptyList)
 {
     addContract(1, QStringLiteral("有变更"));

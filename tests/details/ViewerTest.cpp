@@ -124,10 +124,12 @@ TEST_F(Viewer, ExportWritesWholeFilesAndRefusesAnEmptyPicture)
 {
     TfrmImageDisp v;
     v.setPicture(QStringLiteral("页.jpg"), picture(30, 20));
-    struct Case { const char* chosen; const char* written; const char* format; };
-    for (const Case& c : {Case{"out.jpg", "out.jpg", "jpeg"}, Case{"out.bmp", "out.bmp", "bmp"}, Case{"out.png", "out.jpg", "jpeg"},
+    struct Case { const char* chosen; const char* written; const char* format; bool replaces = false; };
+    for (const Case& c : {Case{"out.jpg", "out.jpg", "jpeg"}, Case{"out.bmp", "out.bmp", "bmp"}, Case{"out.png", "out.jpg", "jpeg", true},
                           Case{"plain", "plain.jpg", "jpeg"}}) {
         desktop.answers.push_back(home() + QLatin1Char('/') + QLatin1String(c.chosen));
+        // The name changed to one that is there already: asked, and here replaced.
+        if (c.replaces) messages.expect(QStringLiteral("已经存在"), 1);
         EXPECT_TRUE(v.Export()) << c.chosen;
         const QString written = home() + QLatin1Char('/') + QLatin1String(c.written);
         EXPECT_EQ(QImageReader(written).format(), QByteArray(c.format)) << c.chosen;
@@ -149,6 +151,62 @@ TEST_F(Viewer, ExportWritesWholeFilesAndRefusesAnEmptyPicture)
     messages.expect(QStringLiteral("当前没有图片，不能输出！"));
     EXPECT_FALSE(v.Export());
 }
+
+namespace {
+struct ExportTypeCase {
+    const char* name;
+    const char* type;        // the file type chosen in the dialog
+    const char* typed;       // the name typed
+    const char* existing;    // a file already there (nullptr: none)
+    int answer;              // to the question about replacing it (0: no question expected)
+    const char* written;     // the file holding the picture afterwards (nullptr: nothing written)
+    const char* format;
+};
+const char* const kJpegType = "Bitmap Files (*.jpg *.jpeg)";
+const char* const kBitmapType = "Bitmap Files (*.bmp)";
+const ExportTypeCase kExportTypeCases[] = {
+    {"JpegTypeOverBmpName", kJpegType, "a.bmp", nullptr, 0, "a.jpg", "jpeg"},
+    {"BitmapTypeOverJpgName", kBitmapType, "b.jpg", nullptr, 0, "b.bmp", "bmp"},
+    {"BitmapTypeWithoutExtension", kBitmapType, "c", nullptr, 0, "c.bmp", "bmp"},
+    {"JpegKeepsJpeg", kJpegType, "d.jpeg", nullptr, 0, "d.jpeg", "jpeg"},
+    {"ChangedNameOverExistingKept", kBitmapType, "e.jpg", "e.bmp", 2, nullptr, nullptr},
+    {"ChangedNameOverExistingReplaced", kBitmapType, "f.jpg", "f.bmp", 1, "f.bmp", "bmp"},
+    {"TypedNameAskedByTheDialogOnly", kJpegType, "g.jpg", "g.jpg", 0, "g.jpg", "jpeg"},
+};
+class ViewerExportType : public Viewer, public ::testing::WithParamInterface<ExportTypeCase> {};
+}
+
+TEST_P(ViewerExportType, TheChosenTypeDecidesAndAChangedNameIsConfirmed)
+{
+    const ExportTypeCase& c = GetParam();
+    TfrmImageDisp v;
+    v.setPicture(QStringLiteral("页.jpg"), picture(30, 20));
+    const QByteArray old("an older file of the user's");
+    if (c.existing) {
+        QFile f(home() + QLatin1Char('/') + QLatin1String(c.existing));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(old);
+    }
+    desktop.answers.push_back(home() + QLatin1Char('/') + QLatin1String(c.typed));
+    desktop.fileTypes.push_back(QLatin1String(c.type));
+    if (c.answer) messages.expect(QStringLiteral("已经存在"), c.answer);
+    EXPECT_EQ(v.Export(), c.written != nullptr);
+    messages.verifyDone();
+    if (c.written) {
+        const QString written = home() + QLatin1Char('/') + QLatin1String(c.written);
+        EXPECT_EQ(QImageReader(written).format(), QByteArray(c.format));
+        EXPECT_EQ(QImage(written).size(), QSize(30, 20));
+    }
+    if (c.existing && !c.written) {
+        QFile f(home() + QLatin1Char('/') + QLatin1String(c.existing));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), old);
+        EXPECT_FALSE(QFileInfo::exists(home() + QLatin1Char('/') + QLatin1String(c.typed)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ViewerExportType, ::testing::ValuesIn(kExportTypeCases),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 TEST_F(Viewer, FullScreenAndBackWithEsc)
 {

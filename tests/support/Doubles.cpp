@@ -83,15 +83,22 @@ QString next(std::deque<QString>& answers)
 }
 }
 
-QString RecordingDesktop::openFileName(QWidget*, const QString& title, const QString&, const QString&)
+QString RecordingDesktop::openFileName(QWidget*, const QString& title, const QString&, const QString& filter)
 {
     dialogTitles << title;
+    dialogFilters << filter;
     return next(answers);
 }
 
-QString RecordingDesktop::saveFileName(QWidget*, const QString& title, const QString&, const QString&)
+QString RecordingDesktop::saveFileName(QWidget*, const QString& title, const QString&, const QString& filter,
+                                       QString* selectedFilter)
 {
     dialogTitles << title;
+    dialogFilters << filter;
+    if (selectedFilter && !fileTypes.empty()) {
+        *selectedFilter = fileTypes.front();
+        fileTypes.pop_front();
+    }
     return next(answers);
 }
 

@@ -46,14 +46,17 @@ public:
     RecordingDesktop();
     ~RecordingDesktop() override;
     QString openFileName(QWidget*, const QString& title, const QString&, const QString&) override;
-    QString saveFileName(QWidget*, const QString& title, const QString&, const QString&) override;
+    QString saveFileName(QWidget*, const QString& title, const QString&, const QString&,
+                         QString* selectedFilter = nullptr) override;
     QString existingDirectory(QWidget*, const QString& title, const QString&) override;
     QString password(QWidget*, const QString& title, const QString&) override;
     bool openDocument(const QString& pathOrUrl) override;
     bool startProgram(const QStringList& candidates, const QStringList& arguments) override;
 
     std::deque<QString> answers;   // paths (and passwords) handed out by the dialogs in order; "" is cancel
+    std::deque<QString> fileTypes; // file types chosen in save dialogs, in order; none left: none reported
     QStringList dialogTitles;      // titles of the dialogs shown
+    QStringList dialogFilters;     // file-type filters of the file dialogs shown
     QStringList opened;            // documents opened
     QStringList started;           // first candidate of each program started
     bool programsInstalled = true;
