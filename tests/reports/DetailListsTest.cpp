@@ -487,7 +487,7 @@ TEST_F(ChartWindow, GroupsNamedAsMarkupShowAsTyped)
     w.resize(980, 640);
     choose(w, 2);
     untickDates(w);
-    w.findChild<QPushButton*>(QStringLiteral("btnChart"))->click();
+    w.findChild<QAbstractButton*>(QStringLiteral("btnChart"))->click();
     w.show();
     QApplication::processEvents();  // the chart lays its labels out when shown
     QStringList shown;
