@@ -234,7 +234,7 @@ TEST_F(Backup, CopiesOncePerDayIntoAKeyedFile)
     EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral(".part")));
 }
 
-TEST_F(Backup, LockTakenMidCopyEndsWithinTheWaitAndLeavesNoFile)
+TEST_F(Backup, LockHeldByAnotherInstanceEndsWithinTheWaitAndLeavesNoFile)
 {
     KORVAN_FILE_ENGINE_ONLY();  // reads the copy as a keyed file; the server's dump is tested with the backup window
     // Enough rows for the copy to take several steps.
@@ -249,19 +249,13 @@ TEST_F(Backup, LockTakenMidCopyEndsWithinTheWaitAndLeavesNoFile)
 
     const int wait = Connection::lockWaitMs();
     Connection::setLockWaitMs(200);
+    // The copy is read in one transaction, so another instance's lock can only
+    // be in its way at the start.
     auto other = secondConnection();
-    bool locked = false;
-    EXPECT_THROW(db().backupTo(target,
-                               [&](int done, int total) {
-                                   if (!locked && done < total) {
-                                       other->exec(QStringLiteral("BEGIN EXCLUSIVE"));
-                                       locked = true;
-                                   }
-                               }),
-                 DbError);
+    other->exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    EXPECT_THROW(db().backupTo(target), DbError);
     Connection::setLockWaitMs(wait);
     other->exec(QStringLiteral("ROLLBACK"));
-    EXPECT_TRUE(locked);
     EXPECT_TRUE(QDir(dir).entryList(QDir::Files).isEmpty());
 
     // The close-time backup reports it and the program goes on.
