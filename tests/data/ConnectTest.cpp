@@ -179,8 +179,9 @@ TEST_P(StartupOnExistingFile, SaysWhyAndLeavesItByteIdentical)
     EXPECT_TRUE(messages.shown().value(0).contains(QStringLiteral("文件未做任何改动")));
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
     EXPECT_EQ(in.readAll(), before);
+    // Beside it only the instance lock's side file, taken before the file is opened.
     EXPECT_EQ(QDir(QDir(fresh).filePath(QStringLiteral("data"))).entryList(QDir::Files),
-              QStringList{QStringLiteral("Contract.mdb")});
+              (QStringList{QStringLiteral("Contract.mdb"), QStringLiteral("Contract.mdb.lock")}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StartupOnExistingFile, ::testing::ValuesIn(kStartupCases),
