@@ -10,6 +10,7 @@
 #include "platform/db/Connection.h"
 #include "platform/IniSettings.h"
 #include "platform/ProgramFolder.h"
+#include "platform/db/InstanceLock.h"
 #include "platform/db/OpenFailure.h"
 
 #include <QCoreApplication>
@@ -28,8 +29,10 @@ int usage()
                  "usage: korvan-admin where [--home DIR]\n"
                  "                                      the program folder korvan uses for this user, and its database\n"
                  "       korvan-admin init DIR          new database DIR/Contract.mdb with schema and seed rows\n"
-                 "       korvan-admin check [FILE]      open with the password and verify every table and column\n"
-                 "                                      (without FILE: the database of the program folder)\n"
+                 "       korvan-admin check [--verbose] [FILE]\n"
+                 "                                      open with the password and verify every table and column\n"
+                 "                                      (without FILE: the database of the program folder); a damaged\n"
+                 "                                      file in one line, with --verbose every problem found\n"
                  "       korvan-admin backup FILE DIR   consistent copy DIR/dp<yyyymmdd>.back\n"
                  "       korvan-admin restore BACKUP FILE\n"
                  "                                      replace FILE with a proven BACKUP, keeping FILE beside it\n"
@@ -50,11 +53,22 @@ int fail(const QString& text)
     return 1;
 }
 
+// The shared instance lock a program instance holds, taken before the file is
+// opened for anything: a restore waits for it, and a running restore keeps
+// this command out (DbError, reported in one line). Nothing for a file that
+// is not there and that the command does not make: no stray side file.
+std::unique_ptr<InstanceLock> useLock(const QString& file, bool creating = false)
+{
+    if (!creating && !QFileInfo::exists(file)) return nullptr;
+    return InstanceLock::forUse(QFileInfo(file).absoluteFilePath());
+}
+
 int init(const QString& dir)
 {
     const QString file = QDir(dir).filePath(QStringLiteral("Contract.mdb"));
     if (QFileInfo::exists(file)) return fail(QStringLiteral("文件“%1”已存在").arg(file));
     if (!QDir().mkpath(dir)) return fail(QStringLiteral("无法创建文件夹“%1”").arg(dir));
+    const auto lock = useLock(file, true);
     auto c = Connection::open(file, Schema::databasePassword(), Connection::OpenMode::Create);
     Schema::create(*c);
     std::printf("created %s\n", file.toUtf8().constData());
@@ -97,10 +111,16 @@ int where(const QString& homeArgument)
     return 0;
 }
 
-int check(const QString& file)
+int check(const QString& file, bool verbose)
 {
+    const auto lock = useLock(file);
     const DatabaseCheck r = DatabaseCheck::of(file);
-    if (!r.ok()) return fail(r.text(file));
+    if (!r.ok()) {
+        fail(r.text(file));
+        if (verbose)
+            for (const QString& line : r.report) std::fprintf(stderr, "%s\n", line.toUtf8().constData());
+        return 1;
+    }
     std::printf("ok\n");
     return 0;
 }
@@ -135,6 +155,7 @@ int restore(const QString& backup, const QString& file)
 
 int backup(const QString& file, const QString& dir)
 {
+    const auto lock = useLock(file);
     auto c = Connection::open(file, Schema::databasePassword());
     if (!QDir().mkpath(dir)) return fail(QStringLiteral("无法创建文件夹“%1”").arg(dir));
     const QString target =
@@ -188,12 +209,13 @@ int demo(const QString& file, const QString& count)
     bool ok = false;
     const int n = count.toInt(&ok);
     if (!ok || n < 0) return fail(QStringLiteral("合同数量必须是非负整数：%1").arg(count));
+    if (!QDir().mkpath(QFileInfo(file).absolutePath()))
+        return fail(QStringLiteral("无法创建文件夹“%1”").arg(QFileInfo(file).absolutePath()));
+    const auto lock = useLock(file, true);
     std::unique_ptr<Connection> c;
     if (QFileInfo::exists(file)) {
         c = Connection::open(file, Schema::databasePassword());
     } else {
-        const QString dir = QFileInfo(file).absolutePath();
-        if (!QDir().mkpath(dir)) return fail(QStringLiteral("无法创建文件夹“%1”").arg(dir));
         c = Connection::open(file, Schema::databasePassword(), Connection::OpenMode::Create);
         Schema::create(*c);
     }
@@ -298,19 +320,29 @@ int main(int argc, char** argv)
         if (cmd == QLatin1String("--server") && a.size() >= 4) return server(a);
         if (cmd == QLatin1String("where") && a.size() == 2) return where({});
         if (cmd == QLatin1String("where") && a.size() == 4 && a[2] == QLatin1String("--home")) return where(a[3]);
-        if (cmd == QLatin1String("check") && a.size() == 2) {
-            const ProgramFolder::Choice c = programFolder({});
-            if (c.source == ProgramFolder::Source::None) return fail(c.note);
-            return check(databaseFile(c.folder));
+        if (cmd == QLatin1String("check")) {
+            QStringList rest = a.mid(2);
+            const bool verbose = rest.removeAll(QStringLiteral("--verbose")) > 0;
+            if (rest.size() == 1) return check(rest[0], verbose);
+            if (rest.isEmpty()) {
+                const ProgramFolder::Choice c = programFolder({});
+                if (c.source == ProgramFolder::Source::None) return fail(c.note);
+                return check(databaseFile(c.folder), verbose);
+            }
         }
         if (cmd == QLatin1String("init") && a.size() == 3) return init(a[2]);
-        if (cmd == QLatin1String("check") && a.size() == 3) return check(a[2]);
         if (cmd == QLatin1String("backup") && a.size() == 4) return backup(a[2], a[3]);
         if (cmd == QLatin1String("restore") && a.size() == 4) return restore(a[2], a[3]);
         if (cmd == QLatin1String("demo") && a.size() == 4) return demo(a[2], a[3]);
-        if (cmd == QLatin1String("import") && (a.size() == 5 || a.size() == 6))
-            return import([&] { return Connection::open(a[2], Schema::databasePassword()); }, a[3], a[4],
-                          a.size() == 6 ? a[5] : QString());
+        if (cmd == QLatin1String("import") && (a.size() == 5 || a.size() == 6)) {
+            std::unique_ptr<InstanceLock> lock;  // held until the import is done
+            return import(
+                [&] {
+                    lock = useLock(a[2]);
+                    return Connection::open(a[2], Schema::databasePassword());
+                },
+                a[3], a[4], a.size() == 6 ? a[5] : QString());
+        }
     } catch (const DbError& e) {
         return fail(e.message());
     }

@@ -76,10 +76,33 @@ void TdmData::reloadSettings() { settings_.load(ProgramFolder::file(QStringLiter
 void TdmData::attach(std::unique_ptr<Connection> connection)
 {
     Schema::tables();  // the names' spellings, before the first result
-    cnn_ = std::move(connection);
     // A server tells its clients apart itself; only a file needs the side lock.
-    lock_ = cnn_ && cnn_->engine() == Connection::Engine::File ? InstanceLock::shared(cnn_->path()) : nullptr;
+    // A refused lock leaves the module without a connection.
+    std::unique_ptr<InstanceLock> lock;
+    if (connection && connection->engine() == Connection::Engine::File) lock = InstanceLock::forUse(connection->path());
+    lock_ = std::move(lock);
+    cnn_ = std::move(connection);
     ConnectOk = static_cast<bool>(cnn_);
+}
+
+void TdmData::reconnect(const Connection& previous)
+{
+    disconnect();
+    std::unique_ptr<InstanceLock> lock;
+    if (previous.engine() == Connection::Engine::File) lock = InstanceLock::forUse(previous.path());
+    auto c = previous.reopen();
+    upgradeSchema(*c);
+    Schema::tables();
+    lock_ = std::move(lock);
+    cnn_ = std::move(c);
+    ConnectOk = true;
+}
+
+void TdmData::upgradeSchema(Connection& c)
+{
+    // Widened tables are rebuilt first, so that the later indexes land on the rebuilt ones.
+    if (c.engine() == Connection::Engine::File) Schema::widenColumns(c);
+    Schema::addMissingIndexes(c);
 }
 
 void TdmData::disconnect()
@@ -119,11 +142,27 @@ bool TdmData::createDatabase(const QString& file)
 
 bool TdmData::tryConnect(const QString& file, bool createWhenMissing)
 {
-    if (createWhenMissing && !QFileInfo::exists(file) && !createDatabase(file)) {
-        ShowMess(QStringLiteral("无法创建数据库文件“%1”：文件夹不可写，或磁盘已满。").arg(file), MessWarning);
+    const bool missing = !QFileInfo::exists(file);
+    if (missing && !createWhenMissing) return false;  // a folder that does not hold the file: just ask
+    const QString cannotCreate = QStringLiteral("无法创建数据库文件“%1”：文件夹不可写，或磁盘已满。").arg(file);
+    if (missing && !QDir().mkpath(QFileInfo(file).absolutePath())) {
+        ShowMess(cannotCreate, MessWarning);
         return false;
     }
-    if (!QFileInfo::exists(file)) return false;  // a folder that does not hold the file: just ask
+    // The instance lock comes before the file is touched at all: a restore that
+    // holds it alone is about to swap the file, and whatever this instance
+    // wrote into the old one would be lost with it.
+    std::unique_ptr<InstanceLock> lock;
+    try {
+        lock = InstanceLock::forUse(file);
+    } catch (const DbError& e) {
+        ShowMess(e.message(), MessWarning);
+        return false;
+    }
+    if (missing && !createDatabase(file)) {
+        ShowMess(cannotCreate, MessWarning);
+        return false;
+    }
     std::unique_ptr<Connection> c;
     try {
         c = Connection::open(file, Schema::databasePassword());
@@ -131,19 +170,24 @@ bool TdmData::tryConnect(const QString& file, bool createWhenMissing)
         ShowMess(DiagnoseOpenFailure(file, e).text + kUnchanged, MessWarning);
         return false;
     }
-    const OpenDiagnosis d = DiagnoseOpenedFile(
-        file,
-        c->hasTable(QStringLiteral("Contract")),
-        c->scalar(QStringLiteral("PRAGMA page_size")).toInt());
-    if (!d.text.isEmpty()) {
+    try {
+        const OpenDiagnosis d = DiagnoseOpenedFile(
+            file,
+            c->hasTable(QStringLiteral("Contract")),
+            c->scalar(QStringLiteral("PRAGMA page_size")).toInt());
+        if (!d.text.isEmpty()) {
+            c.reset();
+            ShowMess(d.text + kUnchanged, MessWarning);
+            return false;
+        }
+        upgradeSchema(*c);
+    } catch (const DbError& e) {
         c.reset();
-        ShowMess(d.text + kUnchanged, MessWarning);
+        ShowMess(DiagnoseOpenFailure(file, e).text + kUnchanged, MessWarning);
         return false;
     }
-    // Widened tables are rebuilt first, so that the later indexes land on the rebuilt ones.
-    Schema::widenColumns(*c);
-    Schema::addMissingIndexes(*c);
     cnn_ = std::move(c);
+    lock_ = std::move(lock);
     return true;
 }
 
@@ -169,7 +213,7 @@ bool TdmData::tryConnectServer(const QString& conninfo)
                      MessWarning);
             return false;
         }
-        Schema::addMissingIndexes(*c);
+        upgradeSchema(*c);
     } catch (const DbError& e) {
         ShowMess(QStringLiteral("无法连接数据库服务器：%1\n请选择数据库文件所在的文件夹。").arg(e.message()), MessWarning);
         return false;
@@ -209,8 +253,8 @@ bool TdmData::ConnectDatabase()
         const QString file = folder + QStringLiteral("Contract.mdb");
         if (onSplashText) onSplashText(QStringLiteral("正在连接数据库 ....."));
         cnn_.reset();
+        lock_.reset();
         if (tryConnect(file, useDefault)) {
-            lock_ = InstanceLock::shared(cnn_->path());
             ConnectOk = true;
             if (onSplashText) onSplashText(QStringLiteral("连接成功，正在登录 ..."));
             return true;

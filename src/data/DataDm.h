@@ -66,10 +66,15 @@ public:
     // (used from the next connection on). False when cancelled.
     bool ChooseDatabaseFolder(QWidget* parent);
 
-    // Uses an already open connection (tests, tools). While connected, the
-    // instance holds the database's shared instance lock (a restore waits for
-    // every instance to let go of it).
+    // Uses an already open connection (tests, tools). While connected to a
+    // file, the instance holds the database's shared instance lock (a restore
+    // waits for every instance to let go of it). Throws DbError, without a
+    // connection, when the lock cannot be had (a restore holds it).
     void attach(std::unique_ptr<Connection> connection);
+    // Connects again to the database of previous (after a restore), as start-up
+    // does: the instance lock before the file is opened, then the same schema
+    // upgrade. Throws DbError, leaving the module without a connection.
+    void reconnect(const Connection& previous);
     void disconnect();
     bool isConnected() const { return static_cast<bool>(cnn_); }
     // The connection; throws DbError when there is none (after a failed reconnect).
@@ -110,6 +115,8 @@ private:
     // Connects to [config] server; a failure is reported with its reason.
     bool tryConnectServer(const QString& conninfo);
     static bool createDatabase(const QString& file);
+    // What start-up brings an opened database up to (wider columns, indexes).
+    static void upgradeSchema(Connection& c);
 
     std::unique_ptr<InstanceLock> lock_;
     std::unique_ptr<Connection> cnn_;

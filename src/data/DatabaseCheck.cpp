@@ -30,12 +30,14 @@ DatabaseCheck DatabaseCheck::of(const QString& file)
             return r;
         }
         const Dataset ds = c->query(QStringLiteral("PRAGMA integrity_check"));
+        // The engine puts several problems into one row, a line each.
         QStringList lines;
-        for (int i = 0; i < ds.rowCount(); ++i) lines << ds.text(i, 0);
+        for (int i = 0; i < ds.rowCount(); ++i) lines << ds.text(i, 0).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         if (lines != QStringList{QStringLiteral("ok")}) {
             r.status = Status::Damaged;
             r.problems = static_cast<int>(lines.size());
             r.detail = lines.value(0);
+            r.report = lines;
             return r;
         }
         const QStringList missing = Schema::missingParts(*c);

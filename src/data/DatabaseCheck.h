@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
 // Whether a file is a sound database of ours: it opens with the database
 // password, passes the engine's integrity check and holds every table and
@@ -11,6 +12,7 @@ struct DatabaseCheck {
     // Incomplete: the missing tables and columns.
     QString detail;
     int problems = 0;  // Damaged: how many problems the check listed
+    QStringList report;  // Damaged by the integrity check: every problem it listed, a line each
 
     bool ok() const { return status == Status::Ok; }
     // One Chinese sentence naming the file and what is wrong with it.

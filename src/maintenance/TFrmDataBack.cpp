@@ -144,7 +144,7 @@ void TFrmDataBack::compactAfterBackup()
 bool TFrmDataBack::reconnect(const Connection& via, bool quiet)
 {
     try {
-        dmData->attach(via.reopen());
+        dmData->reconnect(via);
         return true;
     } catch (const DbError& e) {
         if (!quiet) ShowMess(QStringLiteral("无法重新连接数据库：") + e.message(), MessError);

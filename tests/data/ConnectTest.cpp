@@ -179,8 +179,9 @@ TEST_P(StartupOnExistingFile, SaysWhyAndLeavesItByteIdentical)
     EXPECT_TRUE(messages.shown().value(0).contains(QStringLiteral("文件未做任何改动")));
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
     EXPECT_EQ(in.readAll(), before);
+    // Beside it only the instance lock's side file, taken before the file is opened.
     EXPECT_EQ(QDir(QDir(fresh).filePath(QStringLiteral("data"))).entryList(QDir::Files),
-              QStringList{QStringLiteral("Contract.mdb")});
+              (QStringList{QStringLiteral("Contract.mdb"), QStringLiteral("Contract.mdb.lock")}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StartupOnExistingFile, ::testing::ValuesIn(kStartupCases),
@@ -234,7 +235,7 @@ TEST_F(Backup, CopiesOncePerDayIntoAKeyedFile)
     EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral(".part")));
 }
 
-TEST_F(Backup, LockTakenMidCopyEndsWithinTheWaitAndLeavesNoFile)
+TEST_F(Backup, LockHeldByAnotherInstanceEndsWithinTheWaitAndLeavesNoFile)
 {
     KORVAN_FILE_ENGINE_ONLY();  // reads the copy as a keyed file; the server's dump is tested with the backup window
     // Enough rows for the copy to take several steps.
@@ -249,19 +250,13 @@ TEST_F(Backup, LockTakenMidCopyEndsWithinTheWaitAndLeavesNoFile)
 
     const int wait = Connection::lockWaitMs();
     Connection::setLockWaitMs(200);
+    // The copy is read in one transaction, so another instance's lock can only
+    // be in its way at the start.
     auto other = secondConnection();
-    bool locked = false;
-    EXPECT_THROW(db().backupTo(target,
-                               [&](int done, int total) {
-                                   if (!locked && done < total) {
-                                       other->exec(QStringLiteral("BEGIN EXCLUSIVE"));
-                                       locked = true;
-                                   }
-                               }),
-                 DbError);
+    other->exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    EXPECT_THROW(db().backupTo(target), DbError);
     Connection::setLockWaitMs(wait);
     other->exec(QStringLiteral("ROLLBACK"));
-    EXPECT_TRUE(locked);
     EXPECT_TRUE(QDir(dir).entryList(QDir::Files).isEmpty());
 
     // The close-time backup reports it and the program goes on.

@@ -4,7 +4,6 @@
 #include "platform/db/SqlFunctions.h"
 
 #include <QDate>
-#include <QElapsedTimer>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -458,27 +457,29 @@ void FileConnection::backupTo(const QString& target, const std::function<void(in
         QFile::remove(partial);
         throw;
     }
-    sqlite3_backup* b = sqlite3_backup_init(dest, "main", db_, "main");
-    int rc = b ? SQLITE_OK : sqlite3_errcode(dest);
+    // The whole copy is made in one step inside one read transaction on this
+    // connection: no other instance can commit meanwhile, so the copy is of one
+    // state and never starts over (the stepwise backup restarts after every
+    // write by another connection, and under steady writes never ends). Other
+    // writers wait for it as for any reader; the read lock itself is waited for
+    // lockWaitMs() at most, through the busy handler.
+    const bool ownRead = sqlite3_get_autocommit(db_) != 0;
+    int rc = SQLITE_OK;
+    if (ownRead) {
+        rc = sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    }
+    const QString readProblem = rc == SQLITE_OK ? QString() : QString::fromUtf8(sqlite3_errmsg(db_));
+    sqlite3_backup* b = rc == SQLITE_OK ? sqlite3_backup_init(dest, "main", db_, "main") : nullptr;
+    if (rc == SQLITE_OK && !b) rc = sqlite3_errcode(dest);
+    int pages = 0;
     if (b) {
-        QElapsedTimer waiting;  // runs only while another instance holds the file
-        do {
-            rc = sqlite3_backup_step(b, 256);
-            if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
-                if (!waiting.isValid()) waiting.start();
-                if (waiting.elapsed() >= Connection::lockWaitMs()) break;
-                QThread::msleep(kWaitStepMs);
-            } else {
-                waiting.invalidate();
-                if (progress && (rc == SQLITE_OK || rc == SQLITE_DONE)) {
-                    const int total = sqlite3_backup_pagecount(b);
-                    progress(total - sqlite3_backup_remaining(b), total);
-                }
-            }
-        } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
+        rc = sqlite3_backup_step(b, -1);
+        pages = sqlite3_backup_pagecount(b);
         sqlite3_backup_finish(b);
     }
-    const QString engine = QString::fromUtf8(sqlite3_errmsg(dest));
+    if (ownRead) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    const QString engine = readProblem.isEmpty() ? QString::fromUtf8(sqlite3_errmsg(dest)) : readProblem;
     sqlite3_close(dest);
     if (rc != SQLITE_DONE || !QFile::rename(partial, target)) {
         QFile::remove(partial);  // only the copy this call made
@@ -487,6 +488,7 @@ void FileConnection::backupTo(const QString& target, const std::function<void(in
                                   .arg(Connection::lockWaitMs() / 1000.0, 0, 'f', 1));
         throw DbError(rc == SQLITE_DONE ? SQLITE_CANTOPEN : rc, friendlyDbMessage(rc, engine));
     }
+    if (progress) progress(pages, pages);
 }
 
 void FileConnection::beginTransaction(bool immediate)
@@ -557,7 +559,8 @@ QHash<QString, QStringList> provenFileTables(const QString& file, const QString&
             const Dataset check = c->query(QStringLiteral("PRAGMA integrity_check"));
             QStringList lines;
             for (int i = 0; i < check.rowCount(); ++i) lines << check.text(i, 0);
-            if (lines != QStringList{QStringLiteral("ok")}) problem = lines.value(0);
+            // The engine reports many problems in one text: the first names the damage.
+            if (lines != QStringList{QStringLiteral("ok")}) problem = lines.value(0).section(QLatin1Char('\n'), 0, 0);
             const Dataset names = c->query(QStringLiteral("select name from sqlite_master where type = 'table'"));
             for (int i = 0; i < names.rowCount(); ++i)
                 tables.insert(names.text(i, 0).toLower(), c->columnNames(names.text(i, 0)));
@@ -607,6 +610,7 @@ QString restoreDatabaseFile(const QString& database, const QString& backup, cons
     FileConnection::open(backup, password, Connection::OpenMode::Existing)->backupTo(fresh);
     try {
         provenFileTables(fresh, password);
+        if (FileConnection::beforeRestoreSwap()) FileConnection::beforeRestoreSwap()();
     } catch (const DbError&) {
         QFile::remove(fresh);
         throw;
@@ -644,6 +648,12 @@ QString restoreDatabaseFile(const QString& database, const QString& backup, cons
         throw failed(QStringLiteral("无法替换数据库文件：%1").arg(database));
     }
     return kept;
+}
+
+std::function<void()>& FileConnection::beforeRestoreSwap()
+{
+    static std::function<void()> hook;
+    return hook;
 }
 
 std::unique_ptr<Connection> FileConnection::reopen() const { return open(path_, password_, OpenMode::Existing); }

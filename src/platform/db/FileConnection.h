@@ -34,6 +34,10 @@ public:
     QString restoreFrom(const QString& backup, const QString& stamp) override;
     void compact() override;
 
+    // Tests only: runs while a restore holds the database alone, after the
+    // backup is copied and proven and before the files are swapped.
+    static std::function<void()>& beforeRestoreSwap();
+
 protected:
     void run(const QString& sql, const QVariantList& params, const QVariantMap& named) override;
     Dataset fetch(const QString& sql, const QVariantList& params, const QVariantMap& named) override;
