@@ -450,8 +450,9 @@ private:
 struct LockedRow {
     const char* name;
     int stepBefore;  // where the wizard is when the lock comes; -1: not made yet
+    const char* question;  // asked (and answered yes) before the failure, or nullptr
     const char* message;
-    std::function<void(std::unique_ptr<TfrmExcelImport>&, ScriptedMessages&, ScriptedModals&)> act;
+    std::function<void(std::unique_ptr<TfrmExcelImport>&, ScriptedModals&)> act;
 };
 void PrintTo(const LockedRow& r, std::ostream* os) { *os << r.name; }
 
@@ -466,12 +467,12 @@ void selectTwoRows(TfrmExcelImport& w)
 }
 
 const LockedRow kLockedRows[] = {
-    {"opening", -1, "操作失败：",
-     [](auto& w, auto&, auto&) { w = std::make_unique<TfrmExcelImport>(QStringLiteral("contract")); }},
-    {"preview", 2, "操作失败：", [](auto& w, auto&, auto&) { w->btnNextClick(); }},
-    {"finish", 3, "导入失败，请联系管理人员.....", [](auto& w, auto&, auto&) { w->btnNextClick(); }},
-    {"batchChange", 3, "操作失败：",
-     [](auto& w, auto&, ScriptedModals& modals) {
+    {"opening", -1, nullptr, "操作失败：",
+     [](auto& w, auto&) { w = std::make_unique<TfrmExcelImport>(QStringLiteral("contract")); }},
+    {"preview", 2, nullptr, "操作失败：", [](auto& w, auto&) { w->btnNextClick(); }},
+    {"finish", 3, nullptr, "导入失败，请联系管理人员.....", [](auto& w, auto&) { w->btnNextClick(); }},
+    {"batchChange", 3, nullptr, "操作失败：",
+     [](auto& w, ScriptedModals& modals) {
          selectTwoRows(*w);
          modals.expect(QStringLiteral("TDLGeditCurList"), [](QDialog* d) {
              static_cast<TDLGeditCurList*>(d)->setText(QStringLiteral("销售部"));
@@ -479,10 +480,9 @@ const LockedRow kLockedRows[] = {
          });
          w->batchChangeColumn();
      }},
-    {"deleteRows", 3, "操作失败：",
-     [](auto& w, ScriptedMessages& messages, auto&) {
+    {"deleteRows", 3, "真的要删除当前选中的多行数据吗？", "操作失败：",
+     [](auto& w, auto&) {
          selectTwoRows(*w);
-         messages.expect(QStringLiteral("真的要删除当前选中的多行数据吗？"), 1);
          w->deleteSelectedRows();
      }},
 };
@@ -514,8 +514,9 @@ TEST_P(LockedWizardCase, ReportsOnceWritesNothingAndGoesOn)
     {
         ReadLockHold hold(*other);
         Connection::setLockWaitMs(150);
+        if (row.question) messages.expect(QString::fromUtf8(row.question), 1);
         messages.expect(QString::fromUtf8(row.message));
-        EXPECT_NO_THROW(row.act(w, messages, modals));
+        EXPECT_NO_THROW(row.act(w, modals));
         Connection::setLockWaitMs(wait);
     }
     messages.verifyDone();
