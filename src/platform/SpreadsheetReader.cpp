@@ -266,6 +266,102 @@ bool isDateFormat(int id, const QString& code)
     return false;
 }
 
+// The cells an .xls workbook's sheets claim (their DIMENSION records), found
+// by walking the compound file to its workbook stream. False when the file's
+// structure does not hold together.
+bool xlsDeclaredCells(const QByteArray& file, qint64* cells)
+{
+    auto u16 = [&](qint64 at) -> quint32 {
+        return at >= 0 && at + 2 <= file.size() ? quint8(file[at]) | quint8(file[at + 1]) << 8 : 0;
+    };
+    auto u32 = [&](qint64 at) -> quint32 { return u16(at) | u16(at + 2) << 16; };
+    if (file.size() < 512) return false;
+    const quint32 shift = u16(0x1E);
+    if (shift != 9 && shift != 12) return false;
+    const qint64 sector = qint64(1) << shift;
+    const qint64 sectors = (file.size() - 1) / sector;  // after the header
+    constexpr quint32 kEnd = 0xFFFFFFFE;
+    auto sectorAt = [&](quint32 n) { return (qint64(n) + 1) * sector; };
+    // The FAT, from the sectors the header and the DIFAT chain name.
+    QVector<quint32> fatSectors;
+    for (int i = 0; i < 109; ++i) fatSectors << u32(0x4C + 4 * i);
+    quint32 dif = u32(0x44);
+    for (qint64 guard = 0; dif < sectors && guard <= sectors; ++guard) {
+        for (qint64 i = 0; i + 1 < sector / 4; ++i) fatSectors << u32(sectorAt(dif) + 4 * i);
+        dif = u32(sectorAt(dif) + sector - 4);
+    }
+    QVector<quint32> fat;
+    const quint32 fatCount = u32(0x2C);
+    for (quint32 i = 0; i < fatCount && i < quint32(fatSectors.size()); ++i) {
+        if (fatSectors[i] >= sectors) return false;
+        for (qint64 j = 0; j < sector / 4; ++j) fat << u32(sectorAt(fatSectors[i]) + 4 * j);
+    }
+    // A chain's bytes, in order; no longer than the file, no loops.
+    auto chain = [&](quint32 start, const QVector<quint32>& table, const std::function<qint64(quint32)>& offset,
+                     qint64 unit, qint64 size, QByteArray* out) {
+        out->clear();
+        for (quint32 n = start; n != kEnd && out->size() < size; n = table[n]) {
+            if (n >= quint32(table.size()) || out->size() > file.size()) return false;
+            const qint64 at = offset(n);
+            if (at < 0 || at + unit > file.size()) return false;
+            out->append(file.constData() + at, unit);
+        }
+        if (out->size() < size) return false;
+        out->truncate(size);
+        return true;
+    };
+    QByteArray dir;
+    if (!chain(u32(0x30), fat, sectorAt, sector, sectors * sector, &dir) && dir.isEmpty()) return false;
+    auto dirU32 = [&](qint64 at) { return at + 4 <= dir.size() ? quint32(quint8(dir[at]) | quint8(dir[at + 1]) << 8 | quint8(dir[at + 2]) << 16 | quint32(quint8(dir[at + 3])) << 24) : 0u; };
+    qint64 workbook = -1;
+    for (qint64 e = 0; e + 128 <= dir.size(); e += 128) {
+        const int nameBytes = std::min<int>(64, quint8(dir[e + 0x40]) | quint8(dir[e + 0x41]) << 8);
+        const QString name = QString::fromUtf16(reinterpret_cast<const char16_t*>(dir.constData() + e),
+                                                std::max(0, nameBytes / 2 - 1));
+        if (dir[e + 0x42] == 2 && (name == QLatin1String("Workbook") || name == QLatin1String("Book"))) {
+            workbook = e;
+            break;
+        }
+    }
+    if (workbook < 0) return false;
+    const quint32 start = dirU32(workbook + 0x74);
+    const qint64 size = dirU32(workbook + 0x78);
+    if (size > file.size()) return false;
+    QByteArray stream;
+    if (size >= u32(0x38)) {
+        if (!chain(start, fat, sectorAt, sector, size, &stream)) return false;
+    } else {
+        // A small stream lives in the mini stream, 64-byte pieces under the root entry.
+        QByteArray mini, miniFatBytes;
+        if (!chain(dirU32(0x74), fat, sectorAt, sector, dirU32(0x78), &mini)) return false;
+        if (!chain(u32(0x3C), fat, sectorAt, sector, qint64(u32(0x40)) * sector, &miniFatBytes)) return false;
+        QVector<quint32> miniFat;
+        for (qint64 i = 0; i + 4 <= miniFatBytes.size(); i += 4)
+            miniFat << (quint8(miniFatBytes[i]) | quint8(miniFatBytes[i + 1]) << 8 | quint8(miniFatBytes[i + 2]) << 16
+                        | quint32(quint8(miniFatBytes[i + 3])) << 24);
+        for (quint32 n = start; n != kEnd && stream.size() < size; n = miniFat[n]) {
+            if (n >= quint32(miniFat.size()) || qint64(n + 1) * 64 > mini.size()) return false;
+            stream.append(mini.constData() + qint64(n) * 64, 64);
+        }
+        if (stream.size() < size) return false;
+        stream.truncate(size);
+    }
+    *cells = 0;
+    for (qint64 at = 0; at + 4 <= stream.size();) {
+        const quint32 type = quint8(stream[at]) | quint8(stream[at + 1]) << 8;
+        const qint64 length = quint8(stream[at + 2]) | quint8(stream[at + 3]) << 8;
+        const char* body = stream.constData() + at + 4;
+        if (at + 4 + length > stream.size()) break;
+        auto b16 = [&](int i) { return quint32(quint8(body[i]) | quint8(body[i + 1]) << 8); };
+        if (type == 0x0200 && length >= 14)
+            *cells += qint64(b16(4) | b16(6) << 16) * b16(10);
+        else if (type == 0x0200 && length >= 10)
+            *cells += qint64(b16(2)) * b16(6);
+        at += 4 + length;
+    }
+    return true;
+}
+
 // Reads a file in pieces of kChunkBytes, at most kMaxBytes in all; false when
 // it cannot be read or is over the limit (*over set).
 bool readChunks(const QString& path, const std::function<bool(const QByteArray&, bool last)>& sink, bool* over,
@@ -379,7 +475,7 @@ struct SpreadsheetReader::Impl {
 
     bool openXlsx(QString* error);
     bool readXlsxSheet(int index, SheetTable* t, QString* error);
-    bool openXls(QString* error);
+    bool openXls(const QByteArray& bytes, QString* error);
     bool readXlsSheet(int index, SheetTable* t, QString* error);
     bool openCsv(CsvEncoding wanted, QString* error);
     bool readCsv(SheetTable* t, QString* error);
@@ -584,29 +680,13 @@ bool SpreadsheetReader::Impl::readXlsxSheet(int index, SheetTable* t, QString* e
     return error->isEmpty();
 }
 
-bool SpreadsheetReader::Impl::openXls(QString* error)
+bool SpreadsheetReader::Impl::openXls(const QByteArray& bytes, QString* error)
 {
     // FreeXL sets aside every cell of each sheet's declared area when it
-    // opens a workbook: the areas are read first, from the workbook's outline.
-    const QByteArray file = QFile::encodeName(path);
-    const void* info = nullptr;
-    if (freexl_open_info(file.constData(), &info) != FREEXL_OK) {
-        if (info) freexl_close(info);
-        *error = kDamaged;
-        return false;
-    }
-    unsigned int count = 0;
-    bool ok = freexl_get_info(info, FREEXL_BIFF_SHEET_COUNT, &count) == FREEXL_OK && count > 0;
+    // opens a workbook (its outline-only mode as well): the areas are read
+    // from the file first.
     qint64 cells = 0;
-    for (unsigned int i = 0; ok && i < count; ++i) {
-        unsigned int rows = 0;
-        unsigned short cols = 0;
-        ok = freexl_select_active_worksheet(info, static_cast<unsigned short>(i)) == FREEXL_OK
-             && freexl_worksheet_dimensions(info, &rows, &cols) == FREEXL_OK;
-        cells += qint64(rows) * cols;
-    }
-    freexl_close(info);
-    if (!ok) {
+    if (!xlsDeclaredCells(bytes, &cells)) {
         *error = kDamaged;
         return false;
     }
@@ -614,10 +694,16 @@ bool SpreadsheetReader::Impl::openXls(QString* error)
         *error = SpreadsheetReader::limitText(QStringLiteral("工作簿的单元格区域过大"));
         return false;
     }
+    const QByteArray file = QFile::encodeName(path);
     const int rc = freexl_open(file.constData(), &xls);
     if (rc != FREEXL_OK) {
         if (xls) freexl_close(xls);
         xls = nullptr;
+        *error = kDamaged;
+        return false;
+    }
+    unsigned int count = 0;
+    if (freexl_get_info(xls, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK || count == 0) {
         *error = kDamaged;
         return false;
     }
@@ -808,7 +894,7 @@ bool SpreadsheetReader::open(const QString& path, CsvEncoding encoding)
             error_ = kPassword;
         } else {
             d->kind = Impl::Xls;
-            ok = d->openXls(&error_);
+            ok = d->openXls(all, &error_);
         }
     } else if (ext == QLatin1String("csv") || ext == QLatin1String("txt")) {
         d->kind = Impl::Csv;
