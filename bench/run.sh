@@ -99,5 +99,23 @@ if [[ -n $import_ms ]]; then
   awk -v t="$import_ms" 'BEGIN { printf "import seconds at 10000: %.2f\n", t / 1000 }'
 fi
 
+# Hostile workbooks (a far cell, a million-comma line, a shared-string bomb, an
+# overlong reference, parts and areas over the limits), each imported by
+# korvan-admin into a fresh database: the largest peak memory and the slowest.
+hostile=$build/hostile
+rm -rf "$hostile" && mkdir -p "$hostile"
+"$build/tools/korvan-admin" init "$hostile/db" >/dev/null
+hostile_kb=0; hostile_s=0
+while read -r workbook; do
+  stats=$(/usr/bin/time -v "$build/tools/korvan-admin" import "$hostile/db/Contract.mdb" "$workbook" contract 2>&1 >/dev/null || true)
+  kb=$(awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }' <<<"$stats")
+  # Elapsed (wall clock) time (h:mm:ss or m:ss): the last field is seconds.
+  s=$(awk '/Elapsed \(wall clock\)/ { n = split($NF, p, ":"); t = 0; for (i = 1; i <= n; i++) t = t * 60 + p[i]; print t }' <<<"$stats")
+  hostile_kb=$(awk -v a="$hostile_kb" -v b="${kb:-0}" 'BEGIN { print (b > a ? b : a) }')
+  hostile_s=$(awk -v a="$hostile_s" -v b="${s:-0}" 'BEGIN { print (b > a ? b : a) }')
+done < <("$build/bench/korvan_bench_hostile" "$hostile")
+awk -v k="$hostile_kb" -v s="$hostile_s" \
+  'BEGIN { printf "hostile workbook peak MB: %d (limit 300; slowest %.2f s, limit 5 s)\n", k / 1024, s }'
+
 # Attachments: a 200 MB file stored and opened against a plain copy; the tab over 100 x 10 MB.
 "$build/bench/korvan_bench_attach"

@@ -182,6 +182,7 @@ int import(const std::function<std::unique_ptr<Connection>()>& open, const QStri
     }
     SheetTable table;
     if (!reader.readSheet(index, &table)) return fail(QStringLiteral("无法读取工作表：%1").arg(reader.error()));
+    if (const QString note = ExcelImport::IgnoredNote(table); !note.isEmpty()) std::printf("%s\n", note.toUtf8().constData());
     const QVector<ExcelImport::Mapping> mapping = ExcelImport::LoadMapping(*c, kind);
     Dataset preview;
     QString bad;

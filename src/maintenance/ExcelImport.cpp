@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QSet>
 #include <QStringList>
+#include <cmath>
 #include <optional>
 
 namespace ExcelImport {
@@ -41,6 +42,16 @@ bool importable(const Schema::Column& c)
 
 bool isDirection(const Schema::Column& c) { return QString::fromLatin1(c.name) == QLatin1String("F_SFflag"); }
 
+// Characters as a text column counts them: a character outside the basic
+// plane is one, though it takes two UTF-16 units.
+int characterCount(const QString& text)
+{
+    int n = 0;
+    for (int i = 0; i < text.size(); ++i)
+        if (!(text[i].isLowSurrogate() && i > 0 && text[i - 1].isHighSurrogate())) ++n;
+    return n;
+}
+
 QDate parseDate(const QString& text)
 {
     QString s = text.trimmed();
@@ -61,13 +72,15 @@ bool convert(const Schema::Column& c, const QString& caption, const QString& tex
     const QString t = text.trimmed();
     using T = Schema::ColType;
     switch (c.type) {
-    case T::Text:
-        if (text.size() > c.width) {
-            *reason = QStringLiteral("“%1”超过%2个字符（%3个）").arg(caption).arg(c.width).arg(text.size());
+    case T::Text: {
+        const int length = characterCount(text);
+        if (length > c.width) {
+            *reason = QStringLiteral("“%1”超过%2个字符（%3个）").arg(caption).arg(c.width).arg(length);
             return false;
         }
         *out = text;
         return true;
+    }
     case T::Memo: *out = text; return true;
     case T::Date:
     case T::DateTime: {
@@ -92,7 +105,8 @@ bool convert(const Schema::Column& c, const QString& caption, const QString& tex
         n.remove(QLatin1Char(','));
         bool ok = false;
         const double v = n.toDouble(&ok);
-        if (!ok) {
+        // "nan" and "inf" parse as doubles but are no amount.
+        if (!ok || !std::isfinite(v)) {
             *reason = QStringLiteral("“%1”不是数字：%2").arg(caption, t);
             return false;
         }
@@ -365,7 +379,13 @@ WriteResult Write(Connection& c, const QString& target, const QVector<Mapping>& 
                   const Progress& progress)
 {
     WriteResult result;
-    result.check = Check(c, target, mapping, preview);
+    try {
+        result.check = Check(c, target, mapping, preview);
+        result.checked = true;
+    } catch (const DbError& e) {
+        result.error = e.message();
+        return result;
+    }
     if (!result.check.ok()) {
         result.error = QStringLiteral("有未通过检查的行");
         return result;
@@ -444,6 +464,14 @@ WriteResult Write(Connection& c, const QString& target, const QVector<Mapping>& 
             result.failedSheetRow = static_cast<int>(preview.integer(row, t.sheetRowCol));
     }
     return result;
+}
+
+QString IgnoredNote(const SheetTable& sheet)
+{
+    if (sheet.ignoredCells == 0) return {};
+    return QStringLiteral("有%1个单元格在标题行的列以外（最多%2列），已忽略")
+        .arg(sheet.ignoredCells)
+        .arg(SpreadsheetReader::kMaxColumns);
 }
 
 QString DescribeIssues(const QVector<RowIssue>& issues, int limit)

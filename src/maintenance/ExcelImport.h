@@ -64,22 +64,29 @@ struct CheckResult {
 
 // Checks every preview row against the target columns (dates, numbers, yes/no,
 // direction, widths), and writes each row's finding into its note column.
+// Throws DbError when the stored codes cannot be read.
 CheckResult Check(Connection& c, const QString& target, const QVector<Mapping>& mapping, Dataset& preview);
 
 struct WriteResult {
     bool ok = false;
     int written = 0;
+    bool checked = false;  // the check ran (check holds its findings)
     CheckResult check;
     int failedSheetRow = 0;  // the row being written when the database refused it
     QString error;
 };
 
 // Checks, then writes every importable row in one IMMEDIATE transaction with one
-// prepared insert: all rows or none. Imported contracts take F_cltID = F_ID,
+// prepared insert: all rows or none. A database that cannot be read or written
+// ends it with ok false and the reason in error, never an exception. Imported contracts take F_cltID = F_ID,
 // or the next free link key when another contract holds that number. Nothing
 // is written when a row is rejected.
 WriteResult Write(Connection& c, const QString& target, const QVector<Mapping>& mapping, Dataset& preview,
                   const Progress& progress = {});
+
+// What the reader left out of the sheet (values right of the heading row's
+// columns), for the user; empty when it read everything.
+QString IgnoredNote(const SheetTable& sheet);
 
 // A one-line report of the check for the user: rejected rows with their sheet
 // row numbers and reasons (at most `limit` lines, then a count of the rest).

@@ -8,6 +8,7 @@
 #include "platform/Desktop.h"
 #include "platform/Messages.h"
 #include "platform/ProgramFolder.h"
+#include "platform/Reported.h"
 #include "widgets/DataGrid.h"
 
 #include <QAction>
@@ -24,6 +25,7 @@ namespace {
 const QStringList kPageNames = {QStringLiteral("数据准备"), QStringLiteral("源文件"), QStringLiteral("对应字段"),
                                 QStringLiteral("结果预览")};
 const QString kSkippedNote = QStringLiteral("没有编号和名称，不导入");
+const QString kImportFailed = QStringLiteral("导入失败，请联系管理人员.....");
 
 bool isDuplicateNote(const QString& note)
 {
@@ -48,8 +50,11 @@ TfrmExcelImport::TfrmExcelImport(const QString& target, QWidget* parent)
 {
     ui->setupUi(this);
     sample_ = ProgramFolder::file(SampleFileName(target));
-    mapping_ = LoadMapping(dmData->ADOcnn(), target);
-    if (!QFileInfo::exists(sample_)) WriteSample(sample_, mapping_, target, nullptr);
+    // A database that cannot be read now is reported; the mapping is read again at step 2.
+    runReported([this] {
+        ensureMapping();
+        if (!QFileInfo::exists(sample_)) WriteSample(sample_, mapping_, target_, nullptr);
+    });
     ui->edtSample->setText(QDir::toNativeSeparators(sample_));
 
     ui->DBGridEh1->setTitleClickSort(false);
@@ -84,9 +89,12 @@ TfrmExcelImport::TfrmExcelImport(const QString& target, QWidget* parent)
     connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(ui->btnOpenSample, &QPushButton::clicked, this, &TfrmExcelImport::btnOpenSampleClick);
     connect(ui->btnOpenSource, &QPushButton::clicked, this, &TfrmExcelImport::btnOpenSourceClick);
-    connect(ui->cbbSheet, qOverload<int>(&QComboBox::activated), this, &TfrmExcelImport::loadSheet);
+    connect(ui->cbbSheet, qOverload<int>(&QComboBox::activated), this,
+            [this](int index) { runReported([&] { loadSheet(index); }); });
     connect(ui->cbbEncoding, qOverload<int>(&QComboBox::activated), this, [this] {
-        if (openSource()) loadSheet(0);
+        runReported([this] {
+            if (openSource()) loadSheet(0);
+        });
     });
     ui->ProgressBar1->setVisible(false);
     showStep(0);
@@ -105,26 +113,47 @@ void TfrmExcelImport::showStep(int step)
     ui->btnNext->setText(step >= 3 ? QStringLiteral("完成") : QStringLiteral("下一步"));
 }
 
-void TfrmExcelImport::btnNextClick() { enterStep(step_ + 1); }
-void TfrmExcelImport::btnPriorClick() { enterStep(std::max(0, step_ - 1)); }
+void TfrmExcelImport::btnNextClick()
+{
+    runReported([this] { enterStep(step_ + 1); });
+}
+
+void TfrmExcelImport::btnPriorClick()
+{
+    runReported([this] { enterStep(std::max(0, step_ - 1)); });
+}
+
+void TfrmExcelImport::ensureMapping()
+{
+    if (mappingLoaded_) return;
+    mapping_ = LoadMapping(dmData->ADOcnn(), target_);
+    mappingLoaded_ = true;
+}
 
 void TfrmExcelImport::btnOpenSampleClick()
 {
-    if (!QFileInfo::exists(sample_)) WriteSample(sample_, mapping_, target_, nullptr);
-    if (!QFileInfo::exists(sample_)) {
-        ShowMess(QStringLiteral("例子Excel文件不存在，请检查！"), MessInfo);
-        return;
-    }
-    Desktop::instance().openDocument(sample_);
+    runReported([this] {
+        if (!QFileInfo::exists(sample_)) {
+            ensureMapping();
+            WriteSample(sample_, mapping_, target_, nullptr);
+        }
+        if (!QFileInfo::exists(sample_)) {
+            ShowMess(QStringLiteral("例子Excel文件不存在，请检查！"), MessInfo);
+            return;
+        }
+        Desktop::instance().openDocument(sample_);
+    });
 }
 
 void TfrmExcelImport::btnOpenSourceClick()
 {
-    const QString dir = ui->edtSource->text().trimmed().isEmpty() ? ProgramFolder::path()
-                                                                  : QFileInfo(ui->edtSource->text().trimmed()).absolutePath();
-    const QString picked = Desktop::instance().openFileName(this, QStringLiteral("请选择excel源文件"), dir,
-                                                            QStringLiteral("Excel文件 (*.xls *.xlsx *.csv)"));
-    if (!picked.isEmpty()) ui->edtSource->setText(QDir::toNativeSeparators(picked));
+    runReported([this] {
+        const QString dir = ui->edtSource->text().trimmed().isEmpty() ? ProgramFolder::path()
+                                                                      : QFileInfo(ui->edtSource->text().trimmed()).absolutePath();
+        const QString picked = Desktop::instance().openFileName(this, QStringLiteral("请选择excel源文件"), dir,
+                                                                QStringLiteral("Excel文件 (*.xls *.xlsx *.csv)"));
+        if (!picked.isEmpty()) ui->edtSource->setText(QDir::toNativeSeparators(picked));
+    });
 }
 
 void TfrmExcelImport::enterStep(int step)
@@ -137,10 +166,16 @@ void TfrmExcelImport::enterStep(int step)
             return;
         }
         ui->cbbEncoding->setCurrentIndex(reader_.csvEncoding() == CsvEncoding::Gbk ? 1 : 0);
-        loadSheet(0);
+        if (!loadSheet(0)) {
+            // A sheet over the reading limits: nothing of it to map.
+            reader_.close();
+            showStep(0);
+            return;
+        }
         showStep(1);
         break;
     case 2:
+        ensureMapping();
         fillMapping();
         setupPreviewColumns();
         showStep(2);
@@ -179,11 +214,12 @@ bool TfrmExcelImport::openSource()
     return true;
 }
 
-void TfrmExcelImport::loadSheet(int index)
+bool TfrmExcelImport::loadSheet(int index)
 {
     const QSignalBlocker block(ui->cbbSheet);
     ui->cbbSheet->setCurrentIndex(index);
-    if (!reader_.readSheet(index, &sheet_)) ShowMess(QStringLiteral("工作表读取失败：") + reader_.error(), MessWarning);
+    const bool read = reader_.readSheet(index, &sheet_);
+    if (!read) ShowMess(QStringLiteral("工作表读取失败：") + reader_.error(), MessWarning);
     QVector<FieldInfo> fields{{kSheetRowField, FieldKind::Integer}};
     QVector<GridColumn> columns;
     GridColumn rowNo;
@@ -206,7 +242,7 @@ void TfrmExcelImport::loadSheet(int index)
     for (int r = 0; r < sheet_.rows.size(); ++r) {
         ds.appendInteger(0, sheet_.rowNumbers[r]);
         for (int c = 0; c < sheet_.headings.size(); ++c) {
-            const QByteArray utf8 = sheet_.rows[r][c].toUtf8();
+            const QByteArray utf8 = sheet_.cell(r, c).toUtf8();
             ds.appendText(c + 1, utf8.constData(), utf8.size());
         }
         ds.finishRow();
@@ -215,8 +251,12 @@ void TfrmExcelImport::loadSheet(int index)
     sourceRows_ = std::move(ds);
     ui->DBGridEh1->setColumns(columns);
     ui->DBGridEh1->setDataset(&sourceRows_);
-    ui->lblCheck->setText(sheet_.headings.isEmpty() ? QStringLiteral("此工作表没有数据！")
-                                                    : QStringLiteral("以上是要导入的数据，请检查是否有误！"));
+    QString check = sheet_.headings.isEmpty() ? QStringLiteral("此工作表没有数据！")
+                                              : QStringLiteral("以上是要导入的数据，请检查是否有误！");
+    const QString ignored = IgnoredNote(sheet_);
+    if (!ignored.isEmpty()) check += QLatin1Char('\n') + ignored + QStringLiteral("。");
+    ui->lblCheck->setText(check);
+    return read;
 }
 
 void TfrmExcelImport::fillMapping()
@@ -291,22 +331,38 @@ bool TfrmExcelImport::buildPreview()
         ShowMess(QStringLiteral("字段“") + bad + QStringLiteral("”出错，导入失败！"), MessError);
         return false;
     }
-    checkPreview();
+    try {
+        checkPreview();
+    } catch (...) {
+        // Unchecked rows are not offered: the step is not entered.
+        preview_ = Dataset();
+        ui->DBGridEh3->setDataset(&preview_);
+        throw;
+    }
     return true;
 }
 
-void TfrmExcelImport::checkPreview()
+void TfrmExcelImport::checkPreview() { showCheck(Check(dmData->ADOcnn(), target_, mapping_, preview_)); }
+
+void TfrmExcelImport::showCheck(const CheckResult& r)
 {
-    const CheckResult r = Check(dmData->ADOcnn(), target_, mapping_, preview_);
     ui->DBGridEh3->refresh();
     QString text = QStringLiteral("共%1行，可导入%2行").arg(preview_.rowCount()).arg(r.importable);
     if (!r.rejected.isEmpty()) text += QStringLiteral("；%1行未通过检查（红色），请更正或删除").arg(r.rejected.size());
     if (!r.skipped.isEmpty()) text += QStringLiteral("；%1行没有编号和名称，不导入（灰色）").arg(r.skipped.size());
     if (!r.duplicates.isEmpty()) text += QStringLiteral("；%1行编号重复（黄色）").arg(r.duplicates.size());
+    const QString ignored = IgnoredNote(sheet_);
+    if (!ignored.isEmpty()) text += QStringLiteral("；") + ignored;
     ui->lblPreview->setText(text + QStringLiteral("。"));
 }
 
 void TfrmExcelImport::writeRows()
+{
+    // Whatever stops the write is the import's failure, in its own words.
+    runReported([this] { writeChecked(); }, kImportFailed + QLatin1Char('\n'));
+}
+
+void TfrmExcelImport::writeChecked()
 {
     showStep(3);
     if (preview_.isEmpty()) {
@@ -320,8 +376,8 @@ void TfrmExcelImport::writeRows()
                            [this](int done, int total) { progress(done, total); });
         ui->ProgressBar1->setVisible(false);
     }
-    checkPreview();
     const WriteResult& w = lastWrite_;
+    if (w.checked) showCheck(w.check);
     if (!w.check.ok()) {
         ShowMess(QStringLiteral("以下行未通过检查，没有导入任何数据。请在预览中更正或删除这些行后再按“完成”：\n")
                      + DescribeIssues(w.check.rejected),
@@ -329,7 +385,7 @@ void TfrmExcelImport::writeRows()
         return;
     }
     if (!w.ok) {
-        ShowMess(QStringLiteral("导入失败，请联系管理人员.....")
+        ShowMess(kImportFailed
                      + (w.failedSheetRow ? QStringLiteral("\n第%1行：").arg(w.failedSheetRow) : QStringLiteral("\n"))
                      + w.error,
                  MessError);
@@ -346,37 +402,41 @@ void TfrmExcelImport::writeRows()
 
 void TfrmExcelImport::batchChangeColumn()
 {
-    DataGrid* grid = ui->DBGridEh3;
-    const QList<int> rows = grid->selectedRows();
-    if (rows.isEmpty()) {
-        ShowMess(QStringLiteral("请选中要更新的行，前面的固定行显示为箭头，") + QLatin1Char('\n') + QStringLiteral("表示选中行！"),
-                 MessInfo);
-        return;
-    }
-    const int viewCol = grid->view()->currentIndex().isValid() ? grid->view()->currentIndex().column() : 0;
-    if (viewCol < 0 || viewCol >= grid->columnCount() || grid->columns()[viewCol].readOnly) return;
-    const QString field = grid->columns()[viewCol].fieldName;
-    const int col = preview_.fieldIndex(field);
-    if (col < 0) return;
-    const QString value = EditCurList(QString(), field, QString(), this, false);
-    if (value.isEmpty()) return;
-    for (int r : rows) preview_.setValue(r, col, value);
-    checkPreview();
+    runReported([this] {
+        DataGrid* grid = ui->DBGridEh3;
+        const QList<int> rows = grid->selectedRows();
+        if (rows.isEmpty()) {
+            ShowMess(QStringLiteral("请选中要更新的行，前面的固定行显示为箭头，") + QLatin1Char('\n') + QStringLiteral("表示选中行！"),
+                     MessInfo);
+            return;
+        }
+        const int viewCol = grid->view()->currentIndex().isValid() ? grid->view()->currentIndex().column() : 0;
+        if (viewCol < 0 || viewCol >= grid->columnCount() || grid->columns()[viewCol].readOnly) return;
+        const QString field = grid->columns()[viewCol].fieldName;
+        const int col = preview_.fieldIndex(field);
+        if (col < 0) return;
+        const QString value = EditCurList(QString(), field, QString(), this, false);
+        if (value.isEmpty()) return;
+        for (int r : rows) preview_.setValue(r, col, value);
+        checkPreview();
+    });
 }
 
 void TfrmExcelImport::deleteSelectedRows()
 {
-    DataGrid* grid = ui->DBGridEh3;
-    if (preview_.isEmpty()) return;
-    QList<int> rows = grid->selectedRows();
-    if (rows.isEmpty()) {
-        const int current = grid->currentRow();
-        if (current < 0 || ShowMess(QStringLiteral("真的要删除当前行吗？"), MessQuestion) != 1) return;
-        rows << current;
-    } else if (ShowMess(QStringLiteral("真的要删除当前选中的多行数据吗？"), MessQuestion) == 2) {
-        return;
-    }
-    std::sort(rows.begin(), rows.end(), std::greater<int>());
-    for (int r : rows) preview_.removeRow(r);
-    checkPreview();
+    runReported([this] {
+        DataGrid* grid = ui->DBGridEh3;
+        if (preview_.isEmpty()) return;
+        QList<int> rows = grid->selectedRows();
+        if (rows.isEmpty()) {
+            const int current = grid->currentRow();
+            if (current < 0 || ShowMess(QStringLiteral("真的要删除当前行吗？"), MessQuestion) != 1) return;
+            rows << current;
+        } else if (ShowMess(QStringLiteral("真的要删除当前选中的多行数据吗？"), MessQuestion) == 2) {
+            return;
+        }
+        std::sort(rows.begin(), rows.end(), std::greater<int>());
+        for (int r : rows) preview_.removeRow(r);
+        checkPreview();
+    });
 }

@@ -25,6 +25,8 @@ public:
     const ExcelImport::WriteResult& lastWrite() const { return lastWrite_; }
 
 public slots:
+    // Each handler reports a failure in one message and leaves the wizard
+    // open on a step it can go on from; nothing is written but by "完成".
     void btnNextClick();
     void btnPriorClick();
     void btnOpenSampleClick();
@@ -36,12 +38,15 @@ public slots:
 private:
     void enterStep(int step);
     void showStep(int step);
+    void ensureMapping();
     bool openSource();
-    void loadSheet(int index);
+    bool loadSheet(int index);
     void fillMapping();
     bool buildPreview();
     void checkPreview();
+    void showCheck(const ExcelImport::CheckResult& r);
     void writeRows();
+    void writeChecked();
     void setupPreviewColumns();
     void progress(int done, int total);
 
@@ -53,5 +58,6 @@ private:
     Dataset sourceRows_;
     Dataset preview_;
     QVector<ExcelImport::Mapping> mapping_;
+    bool mappingLoaded_ = false;
     ExcelImport::WriteResult lastWrite_;
 };

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QSet>
 #include <QLineEdit>
 #include <QProcess>
@@ -18,6 +19,7 @@
 
 using namespace ImportSupport;
 using namespace MaintenanceSupport;
+using namespace ExcelImport;
 
 namespace {
 const Rows kRows = {
@@ -337,3 +339,203 @@ TEST_F(ImportWizard, AdminToolImportsAllOrNothing)
         "and (a.F_SFflag = b.F_SFflag or a.F_SFflag is null and b.F_SFflag is null)"));
     EXPECT_EQ(pairs.integer(0, 0), 3);
 }
+
+// ---- hostile workbooks ----
+class HostileCase : public ImportWizard, public ::testing::WithParamInterface<Hostile> {};
+
+// Each is refused with the reading limit named, or read with only the heading
+// row's columns; through the wizard it ends in one message or a noted preview,
+// and nothing is written.
+TEST_P(HostileCase, IsRefusedOrReadWithinTheLimits)
+{
+    const Hostile& h = GetParam();
+    const QString path = QDir(home()).filePath(QLatin1String(h.file));
+    ASSERT_TRUE(h.write(path, 1));
+    SpreadsheetReader r;
+    SheetTable t;
+    const bool read = r.open(path) && r.readSheet(0, &t);
+    if (h.refused) {
+        EXPECT_FALSE(read);
+        EXPECT_TRUE(r.error().contains(QStringLiteral("读取限制（64 MB）"))) << r.error().toStdString();
+        EXPECT_TRUE(t.headings.isEmpty() && t.rows.isEmpty());
+    } else {
+        ASSERT_TRUE(read) << r.error().toStdString();
+        EXPECT_EQ(t.headings.value(0), QStringLiteral("合同编号"));
+        EXPECT_LE(t.headings.size(), SpreadsheetReader::kMaxColumns);
+        EXPECT_TRUE(t.rows.isEmpty());
+        EXPECT_GT(t.ignoredCells, 0);
+    }
+
+    db().exec(QStringLiteral("update cfg_import set F_Field = '' where F_tablename = 'contract' and F_Field <> '合同编号'"));
+    TfrmExcelImport w(QStringLiteral("contract"));
+    w.findChild<QLineEdit*>(QStringLiteral("edtSource"))->setText(path);
+    if (h.refused) {
+        messages.expect(QStringLiteral("读取限制"));
+        w.btnNextClick();
+        EXPECT_EQ(w.step(), 0);
+    } else {
+        w.btnNextClick();
+        ASSERT_EQ(w.step(), 1);
+        EXPECT_TRUE(w.findChild<QLabel*>(QStringLiteral("lblCheck"))->text().contains(QStringLiteral("已忽略")));
+        w.btnNextClick();
+        w.btnNextClick();
+        ASSERT_EQ(w.step(), 3);
+        EXPECT_TRUE(w.findChild<QLabel*>(QStringLiteral("lblPreview"))->text().contains(QStringLiteral("已忽略")));
+        messages.expect(QStringLiteral("没有可导入的数据"));
+        w.btnNextClick();
+    }
+    messages.verifyDone();
+    EXPECT_EQ(messages.shown().size(), 1);
+    EXPECT_EQ(contracts(), 0);
+}
+INSTANTIATE_TEST_SUITE_P(Rows, HostileCase, ::testing::ValuesIn(hostileWorkbooks()),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+// Widths are counted in characters as the column counts them; "nan" and "inf" are no amounts.
+TEST_F(ImportWizard, CheckCountsCharactersAndRefusesNonNumbers)
+{
+    const QString smile = QString::fromUcs4(U"\U0001F600");
+    const struct { const char* name; QString title; QString amount; const char* reason; } rows[] = {
+        {"255 characters outside the basic plane", smile.repeated(255), QStringLiteral("12.5"), nullptr},
+        {"256 characters outside the basic plane", smile.repeated(256), QString(), "超过255个字符（256个）"},
+        {"nan", QStringLiteral("甲"), QStringLiteral("nan"), "不是数字"},
+        {"inf", QStringLiteral("乙"), QStringLiteral("inf"), "不是数字"},
+        {"-infinity", QStringLiteral("丙"), QStringLiteral("-infinity"), "不是数字"},
+    };
+    const QVector<Mapping> mapping = {{QStringLiteral("F_code"), QStringLiteral("合同编号"), QStringLiteral("合同编号")},
+                                      {QStringLiteral("F_name"), QStringLiteral("合同名称"), QStringLiteral("合同名称")},
+                                      {QStringLiteral("F_totalPrice"), QStringLiteral("合同金额"), QStringLiteral("合同金额")}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        SheetTable sheet;
+        sheet.headings = {QStringLiteral("合同编号"), QStringLiteral("合同名称"), QStringLiteral("合同金额")};
+        sheet.rows = {{QStringLiteral("HT-9"), row.title, row.amount}};
+        sheet.rowNumbers = {2};
+        Dataset preview;
+        QString bad;
+        ASSERT_TRUE(BuildPreview(sheet, mapping, QStringLiteral("contract"), &preview, &bad));
+        const WriteResult w = Write(db(), QStringLiteral("contract"), mapping, preview);
+        if (!row.reason) {
+            EXPECT_TRUE(w.ok) << w.error.toStdString();
+            EXPECT_EQ(db().scalar(QStringLiteral("select F_name from Contract where F_code = 'HT-9'")).toString(), row.title);
+            db().exec(QStringLiteral("delete from Contract"));
+            continue;
+        }
+        EXPECT_FALSE(w.ok);
+        ASSERT_EQ(w.check.rejected.size(), 1);
+        EXPECT_TRUE(w.check.rejected[0].reason.contains(QString::fromUtf8(row.reason))) << w.check.rejected[0].reason.toStdString();
+        EXPECT_EQ(contracts(), 0);
+    }
+}
+
+// ---- the wizard while another instance holds the database ----
+namespace {
+// Another instance holding the database against readers as well as writers
+// (a restore or compaction under way).
+class ReadLockHold {
+public:
+    explicit ReadLockHold(Connection& other) : c_(other)
+    {
+        if (other.engine() == Connection::Engine::File)
+            other.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+        else
+            other.execScript(QStringLiteral("BEGIN; LOCK TABLE cfg_import, Contract, Client IN ACCESS EXCLUSIVE MODE"));
+    }
+    ~ReadLockHold() { c_.execScript(QStringLiteral("ROLLBACK")); }
+
+private:
+    Connection& c_;
+};
+
+struct LockedRow {
+    const char* name;
+    int stepBefore;  // where the wizard is when the lock comes; -1: not made yet
+    const char* question;  // asked (and answered yes) before the failure, or nullptr
+    const char* message;
+    std::function<void(std::unique_ptr<TfrmExcelImport>&, ScriptedModals&)> act;
+};
+void PrintTo(const LockedRow& r, std::ostream* os) { *os << r.name; }
+
+// Selects the first two preview rows in the column of the stored names.
+void selectTwoRows(TfrmExcelImport& w)
+{
+    DataGrid* g = w.previewGrid();
+    const int col = g->columnOfField(QStringLiteral("F_dept"));
+    g->view()->setCurrentIndex(g->view()->model()->index(0, col));
+    g->view()->selectionModel()->select(g->view()->model()->index(0, col), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    g->view()->selectionModel()->select(g->view()->model()->index(1, col), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+const LockedRow kLockedRows[] = {
+    {"opening", -1, nullptr, "操作失败：",
+     [](auto& w, auto&) { w = std::make_unique<TfrmExcelImport>(QStringLiteral("contract")); }},
+    {"preview", 2, nullptr, "操作失败：", [](auto& w, auto&) { w->btnNextClick(); }},
+    {"finish", 3, nullptr, "导入失败，请联系管理人员.....", [](auto& w, auto&) { w->btnNextClick(); }},
+    {"batchChange", 3, nullptr, "操作失败：",
+     [](auto& w, ScriptedModals& modals) {
+         selectTwoRows(*w);
+         modals.expect(QStringLiteral("TDLGeditCurList"), [](QDialog* d) {
+             static_cast<TDLGeditCurList*>(d)->setText(QStringLiteral("销售部"));
+             return int(QDialog::Accepted);
+         });
+         w->batchChangeColumn();
+     }},
+    {"deleteRows", 3, "真的要删除当前选中的多行数据吗？", "操作失败：",
+     [](auto& w, auto&) {
+         selectTwoRows(*w);
+         w->deleteSelectedRows();
+     }},
+};
+}
+
+class LockedWizardCase : public ImportWizard, public ::testing::WithParamInterface<LockedRow> {};
+
+// Every handler reports the failure in one message; the wizard stays open,
+// nothing is written, and once the database is free it imports.
+TEST_P(LockedWizardCase, ReportsOnceWritesNothingAndGoesOn)
+{
+    const LockedRow& row = GetParam();
+    const QString path = sheet(kRows);
+    std::unique_ptr<TfrmExcelImport> w;
+    auto forward = [&](int step) {
+        w->findChild<QLineEdit*>(QStringLiteral("edtSource"))->setText(path);
+        while (w->step() < step) w->btnNextClick();
+        ASSERT_EQ(w->step(), step);
+    };
+    if (row.stepBefore >= 0) {
+        w = std::make_unique<TfrmExcelImport>(QStringLiteral("contract"));
+        forward(row.stepBefore);
+    }
+    const int stepBefore = w ? w->step() : 0;
+    messages.verifyDone();
+    messages.clear();
+    auto other = secondConnection();
+    const int wait = Connection::lockWaitMs();
+    {
+        ReadLockHold hold(*other);
+        Connection::setLockWaitMs(150);
+        if (row.question) messages.expect(QString::fromUtf8(row.question), 1);
+        messages.expect(QString::fromUtf8(row.message));
+        EXPECT_NO_THROW(row.act(w, modals));
+        Connection::setLockWaitMs(wait);
+    }
+    messages.verifyDone();
+    modals.verifyDone();
+    EXPECT_EQ(messages.kinds().count(3), 1) << messages.shown().join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->step(), stepBefore);
+    EXPECT_NE(w->result(), QDialog::Accepted);
+    EXPECT_EQ(contracts(), 0);
+
+    // Free again: the same wizard imports.
+    messages.clear();
+    forward(3);
+    messages.expect(QStringLiteral("导入非常成功"));
+    w->btnNextClick();
+    messages.verifyDone();
+    EXPECT_EQ(w->result(), QDialog::Accepted);
+    EXPECT_EQ(contracts(), w->preview().rowCount());
+    EXPECT_GT(contracts(), 0);
+}
+INSTANTIATE_TEST_SUITE_P(Rows, LockedWizardCase, ::testing::ValuesIn(kLockedRows),
+                         [](const auto& i) { return std::string(i.param.name); });

@@ -36,7 +36,9 @@ inline QByteArray xf(quint16 format)
 }
 
 // Cells as in ImportSupport: "#" numbers, "@" dates, others text; "" no cell.
-inline QByteArray workbook(const QString& sheetName, const QVector<QStringList>& rows)
+// The sheet claims the area its cells fill, or rows x cols when given.
+inline QByteArray workbook(const QString& sheetName, const QVector<QStringList>& rows, quint32 areaRows = 0,
+                           quint16 areaCols = 0)
 {
     QStringList strings;
     for (const QStringList& r : rows)
@@ -52,7 +54,7 @@ inline QByteArray workbook(const QString& sheetName, const QVector<QStringList>&
     int cols = 0;
     for (const QStringList& r : rows) cols = std::max(cols, static_cast<int>(r.size()));
     QByteArray dim;
-    put32(dim, 0); put32(dim, rows.size()); put16(dim, 0); put16(dim, cols); put16(dim, 0);
+    put32(dim, 0); put32(dim, areaRows ? areaRows : rows.size()); put16(dim, 0); put16(dim, areaCols ? areaCols : cols); put16(dim, 0);
     record(sheet, 0x0200, dim);
     for (int r = 0; r < rows.size(); ++r)
         for (int c = 0; c < rows[r].size(); ++c) {
@@ -128,9 +130,10 @@ inline QByteArray compoundFile(const QByteArray& stream)
     return h + fat + dir + body;
 }
 
-inline bool write(const QString& path, const QString& sheetName, const QVector<QStringList>& rows)
+inline bool write(const QString& path, const QString& sheetName, const QVector<QStringList>& rows, quint32 areaRows = 0,
+                  quint16 areaCols = 0)
 {
-    const QByteArray bytes = compoundFile(workbook(sheetName, rows));
+    const QByteArray bytes = compoundFile(workbook(sheetName, rows, areaRows, areaCols));
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
