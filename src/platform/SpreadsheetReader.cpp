@@ -33,12 +33,12 @@ const QString kNotText = QStringLiteral("文件内容不是有效的UTF-8或GBK�
 // Collects a sheet's rows within the bounds: the first row with a value is the
 // heading row and fixes the width (at most kMaxColumns); values right of it are
 // counted, not kept. Every kept text and every empty place before it is
-// charged against kMaxBytes, as the rows will hold them.
+// charged against kMaxSheetBytes, as the rows will hold them.
 class SheetBuilder {
 public:
     explicit SheetBuilder(SheetTable* t) : t_(t) {}
     int width() const { return headingDone_ ? static_cast<int>(t_->headings.size()) : kMaxColumns; }
-    bool overLimit() const { return bytes_ > kMaxBytes; }
+    bool overLimit() const { return bytes_ > SpreadsheetReader::kMaxSheetBytes; }
 
     // Keeps one value of the current row; false once the sheet is over the limit.
     bool cell(int col, const QString& text)
@@ -615,7 +615,7 @@ bool SpreadsheetReader::Impl::readXlsxSheet(int index, SheetTable* t, QString* e
         return false;
     }
     SheetBuilder sheet(t);
-    const QString tooMuch = SpreadsheetReader::limitText(QStringLiteral("工作表“%1”的内容过多").arg(names.value(index)));
+    const QString tooMuch = SpreadsheetReader::limitText(QStringLiteral("工作表“%1”的内容过多").arg(names.value(index)), SpreadsheetReader::kMaxSheetBytes);
     int rowNumber = 0, nextRow = 1, col = 0;
     QXmlStreamReader x(part.get());
     while (!x.atEnd()) {
@@ -752,7 +752,7 @@ bool SpreadsheetReader::Impl::readXlsSheet(int index, SheetTable* t, QString* er
             default: break;
             }
             if (!sheet.cell(c, text)) {
-                *error = SpreadsheetReader::limitText(QStringLiteral("工作表“%1”的内容过多").arg(names.value(index)));
+                *error = SpreadsheetReader::limitText(QStringLiteral("工作表“%1”的内容过多").arg(names.value(index)), SpreadsheetReader::kMaxSheetBytes);
                 return false;
             }
         }
@@ -845,7 +845,7 @@ bool SpreadsheetReader::Impl::readCsv(SheetTable* t, QString* error)
         },
         &over, error);
     if (over) *error = SpreadsheetReader::limitText(QStringLiteral("文件过大"));
-    else if (tooMuch) *error = SpreadsheetReader::limitText(QStringLiteral("工作表“%1”的内容过多").arg(names.value(0)));
+    else if (tooMuch) *error = SpreadsheetReader::limitText(QStringLiteral("工作表“%1”的内容过多").arg(names.value(0)), SpreadsheetReader::kMaxSheetBytes);
     if (ok && !tooMuch) return true;
     if (error->isEmpty()) *error = kDamaged;
     return false;
@@ -854,9 +854,9 @@ bool SpreadsheetReader::Impl::readCsv(SheetTable* t, QString* error)
 SpreadsheetReader::SpreadsheetReader() : d(new Impl) {}
 SpreadsheetReader::~SpreadsheetReader() = default;
 
-QString SpreadsheetReader::limitText(const QString& what)
+QString SpreadsheetReader::limitText(const QString& what, qint64 limit)
 {
-    return QStringLiteral("工作簿超过读取限制（%1 MB）：%2，没有读取").arg(kMaxBytes / (1024 * 1024)).arg(what);
+    return QStringLiteral("工作簿超过读取限制（%1 MB）：%2，没有读取").arg(limit / (1024 * 1024)).arg(what);
 }
 
 bool SpreadsheetReader::open(const QString& path, CsvEncoding encoding)

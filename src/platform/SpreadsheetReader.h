@@ -29,14 +29,16 @@ enum class CsvEncoding { Auto, Utf8, Gbk };
 // "yyyy-MM-dd" (with " hh:mm:ss" when they carry a time), booleans as 1/0.
 //
 // A workbook is read within fixed bounds whatever it claims: only the columns
-// of the heading row, at most kMaxColumns; and at most kMaxBytes for the .csv
-// or .xls file, for each unpacked part of an .xlsx, for its shared strings and
-// for a sheet's cells as read (a shared string counts each time a cell uses
-// it). Past a bound the file is refused with one message naming the limit.
+// of the heading row, at most kMaxColumns; at most kMaxBytes for the .csv
+// or .xls file, for each unpacked part of an .xlsx and for its shared strings;
+// and at most kMaxSheetBytes for a sheet's cells as held in memory (a shared
+// string counts each time a cell uses it; room for a sheet of 100,000
+// contracts). Past a bound the file is refused with one message naming the limit.
 class SpreadsheetReader {
 public:
     static constexpr int kMaxColumns = 1024;
     static constexpr qint64 kMaxBytes = 64ll * 1024 * 1024;
+    static constexpr qint64 kMaxSheetBytes = 192ll * 1024 * 1024;
 
     SpreadsheetReader();
     ~SpreadsheetReader();
@@ -60,7 +62,7 @@ public:
     const QString& error() const { return error_; }
 
     // The refusal of a workbook over a bound: what was too large, and the limit.
-    static QString limitText(const QString& what);
+    static QString limitText(const QString& what, qint64 limit = kMaxBytes);
 
     // Text of GBK (GB18030) bytes, through iconv. False when the bytes are not GB18030.
     static bool decodeGbk(const QByteArray& bytes, QString* out);

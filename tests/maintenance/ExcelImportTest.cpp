@@ -356,7 +356,9 @@ TEST_P(HostileCase, IsRefusedOrReadWithinTheLimits)
     const bool read = r.open(path) && r.readSheet(0, &t);
     if (h.refused) {
         EXPECT_FALSE(read);
-        EXPECT_TRUE(r.error().contains(QStringLiteral("读取限制（64 MB）"))) << r.error().toStdString();
+        // The limit it passed is named: the file's or part's, or the sheet's.
+        EXPECT_TRUE(r.error().contains(QStringLiteral("读取限制（64 MB）")) || r.error().contains(QStringLiteral("读取限制（192 MB）")))
+            << r.error().toStdString();
         EXPECT_TRUE(t.headings.isEmpty() && t.rows.isEmpty());
     } else {
         ASSERT_TRUE(read) << r.error().toStdString();
