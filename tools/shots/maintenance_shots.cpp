@@ -68,7 +68,8 @@ REGISTER_SHOT("maintenance_about", [] {
 
 namespace {
 // Every stored heading, five of them filled, as a user's sheet made from the
-// sample; the second row holds a date the check rejects.
+// sample; the second row holds a date the check rejects, the third a value
+// right of the headings.
 QString importShotSheet()
 {
     const QVector<ExcelImport::Mapping> mapping = ExcelImport::LoadMapping(dmData->ADOcnn(), QStringLiteral("contract"));
@@ -85,7 +86,10 @@ QString importShotSheet()
     for (const QStringList& r : rows) {
         QStringList cells;
         for (const QString& h : headings) cells << r.value(filled.indexOf(h));
-        text += cells.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+        text += cells.join(QLatin1Char(','));
+        // The last row carries a note in a column without heading: the wizard notes it is ignored.
+        if (&r == &rows.last()) text += QStringLiteral(",已电话确认");
+        text += QStringLiteral("\r\n");
     }
     const QString path = ProgramFolder::file(QStringLiteral("temp/import-shot.csv"));
     QDir().mkpath(QFileInfo(path).absolutePath());
