@@ -41,7 +41,7 @@ int showMessageBox(const QString& text, int kind)
 
 namespace {
 // Per open scope: whether it has shown an error box yet.
-std::vector<bool> g_scopes;
+thread_local std::vector<bool> g_scopes;
 }
 
 FailureScope::FailureScope() { g_scopes.push_back(false); }
