@@ -6,9 +6,9 @@
 #include "data/AppState.h"
 #include "data/DataDm.h"
 #include "platform/Clock.h"
+#include "platform/GuardedApplication.h"
 #include "platform/Messages.h"
 #include "platform/ProgramFolder.h"
-#include "platform/GuardedApplication.h"
 
 #include <QApplication>
 #include <QDialog>

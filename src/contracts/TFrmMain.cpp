@@ -16,8 +16,8 @@
 #include "platform/Clock.h"
 #include "platform/Desktop.h"
 #include "platform/Messages.h"
-#include "platform/Reported.h"
 #include "platform/ProgramFolder.h"
+#include "platform/Reported.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -2,8 +2,8 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
-#include "platform/Password.h"
 #include "platform/GuardedApplication.h"
+#include "platform/Password.h"
 
 int main(int argc, char** argv)
 {
