@@ -320,8 +320,11 @@ void FillDemoData(Connection& c, int contracts)
         const int instalments = r.between(6, 14);
         const QDate from = noBegin ? signed_ : begin;
         const int step = qMax(7, static_cast<int>(from.daysTo(noEnd ? from.addYears(1) : end)) / instalments);
-        const double part = std::round(total / instalments * 100) / 100;
+        // Equal parts to the cent, the last taking the remainder: the instalments
+        // add up to the contract amount exactly, so no false debt shows.
+        const double equal = std::round(total / instalments * 100) / 100;
         for (int k = 0; k < instalments; ++k) {
+            const double part = k + 1 < instalments ? equal : std::round((total - equal * (instalments - 1)) * 100) / 100;
             const QDate due = from.addDays(step * (k + 1));
             const bool paid = due < kReference && r.chance(92);
             const QDate paidOn = due.addDays(r.between(-5, 25));

@@ -87,6 +87,19 @@ TEST_F(DemoDataTest, ContractsDrawOnTheirCodeListsTreesAndClients)
     EXPECT_EQ(count(QStringLiteral("select count(*) from Contract where F_ZF1 = '' or F_ZF2 is null")), 0);
 }
 
+// A new user's first look shows no false debts: every contract's instalments
+// add up to its amount to the cent.
+TEST_F(DemoDataTest, InstalmentsAddUpToTheContractAmount)
+{
+    FillDemoData(db(), 200);
+    const Dataset ds = db().query(QStringLiteral(
+        "select c.F_code, c.F_totalPrice, sum(s.F_YSprice) from Contract c join t_SKrec s on s.F_cltID = c.F_cltID "
+        "group by c.F_cltID, c.F_code, c.F_totalPrice"));
+    ASSERT_EQ(ds.rowCount(), 200);
+    for (int r = 0; r < ds.rowCount(); ++r)
+        EXPECT_EQ(qRound64(ds.number(r, 1) * 100), qRound64(ds.number(r, 2) * 100)) << ds.text(r, 0).toStdString();
+}
+
 TEST_F(DemoDataTest, SameNumberGivesTheSameRows)
 {
     const QString other = QDir(home()).filePath(QStringLiteral("other.mdb"));
