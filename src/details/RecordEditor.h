@@ -1,6 +1,7 @@
 #pragma once
 #include "details/RecordSave.h"
 
+#include "details/ContractBlock.h"
 #include "details/ContractPicker.h"
 #include "platform/db/Dataset.h"
 
@@ -54,6 +55,34 @@ std::optional<Dataset> readCurrent(const DataGrid* list, const QString& table, q
 // stored now (no contract: F_cltID 0, as a list joined to its contract shows
 // it); nullopt after a message when it cannot be read.
 std::optional<ContractFacts> readContractOf(const Dataset& record);
+
+// LoadFields of every record editor: the inputs show the list's current
+// record read afresh (readCurrent), or are cleared for a new one. With a
+// contract block (the manager-side editors), it shows the record's contract as
+// stored now, or nothing for a new record. False, after a message, when the
+// record or its contract cannot be read.
+template <class Record, class Fields>
+bool loadRecord(const DataGrid* list, const QString& table, bool fromRecord, qint64* id, Fields& fields,
+                ContractBlock* block = nullptr)
+{
+    *id = 0;
+    if (fromRecord) {
+        const std::optional<Dataset> record = readCurrent(list, table, id);
+        if (!record) return false;
+        if (*id > 0) {
+            if (block) {
+                const std::optional<ContractFacts> contract = readContractOf(*record);
+                if (!contract) return false;
+                block->setFacts(*contract);
+            }
+            fields.load(Record::fromRow(*record, 0));
+            return true;
+        }
+    }
+    if (block) block->clear();
+    fields.clear();
+    return true;
+}
 
 // F_cltID of the contract list's current row; 0 when there is none.
 qint64 currentCltId(const Dataset& contracts);

@@ -47,17 +47,7 @@ void TfrmAwokeEdit::SetEditMode(bool modify)
 bool TfrmAwokeEdit::LoadFields(bool fromRecord)
 {
     ContractSummary(ui->Memo2, contracts_);
-    recordId_ = 0;
-    if (fromRecord) {
-        const std::optional<Dataset> record = RecordEditor::readCurrent(list_, QStringLiteral("t_TXrec"), &recordId_);
-        if (!record) return false;
-        if (recordId_ > 0) {
-            fields_.load(ReminderRecord::fromRow(*record, 0));
-            return true;
-        }
-    }
-    fields_.clear();
-    return true;
+    return RecordEditor::loadRecord<ReminderRecord>(list_, QStringLiteral("t_TXrec"), fromRecord, &recordId_, fields_);
 }
 
 void TfrmAwokeEdit::reloadOrClose()

@@ -50,17 +50,7 @@ void TfrmContractBGedit::SetEditMode(bool modify)
 bool TfrmContractBGedit::LoadFields(bool fromRecord)
 {
     showContractSummary();
-    recordId_ = 0;
-    if (fromRecord) {
-        const std::optional<Dataset> record = RecordEditor::readCurrent(list_, QStringLiteral("t_BGrec"), &recordId_);
-        if (!record) return false;
-        if (recordId_ > 0) {
-            fields_->load(ChangeRecord::fromRow(*record, 0));
-            return true;
-        }
-    }
-    fields_->clear();
-    return true;
+    return RecordEditor::loadRecord<ChangeRecord>(list_, QStringLiteral("t_BGrec"), fromRecord, &recordId_, *fields_);
 }
 
 void TfrmContractBGedit::reloadOrClose()

@@ -55,21 +55,7 @@ void TfrmContractBGedit1::SetEditMode(bool modify)
 
 bool TfrmContractBGedit1::LoadFields(bool fromRecord)
 {
-    recordId_ = 0;
-    if (fromRecord) {
-        const std::optional<Dataset> record = RecordEditor::readCurrent(list_, QStringLiteral("t_BGrec"), &recordId_);
-        if (!record) return false;
-        if (recordId_ > 0) {
-            const std::optional<ContractFacts> contract = RecordEditor::readContractOf(*record);
-            if (!contract) return false;
-            ui->ContractBlock1->setFacts(*contract);
-            fields_->load(ChangeRecord::fromRow(*record, 0));
-            return true;
-        }
-    }
-    ui->ContractBlock1->clear();
-    fields_->clear();
-    return true;
+    return RecordEditor::loadRecord<ChangeRecord>(list_, QStringLiteral("t_BGrec"), fromRecord, &recordId_, *fields_, ui->ContractBlock1);
 }
 
 void TfrmContractBGedit1::reloadOrClose()

@@ -52,17 +52,7 @@ void TfrmHTFJedit::SetEditMode(bool modify)
 bool TfrmHTFJedit::LoadFields(bool fromRecord)
 {
     ContractSummary(ui->Memo2, contracts_);
-    recordId_ = 0;
-    if (fromRecord) {
-        const std::optional<Dataset> record = RecordEditor::readCurrent(list_, QStringLiteral("t_FJrec"), &recordId_);
-        if (!record) return false;
-        if (recordId_ > 0) {
-            fields_.load(AttachmentRecord::fromRow(*record, 0));
-            return true;
-        }
-    }
-    fields_.clear();
-    return true;
+    return RecordEditor::loadRecord<AttachmentRecord>(list_, QStringLiteral("t_FJrec"), fromRecord, &recordId_, fields_);
 }
 
 void TfrmHTFJedit::reloadOrClose()

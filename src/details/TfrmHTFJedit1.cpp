@@ -57,21 +57,7 @@ void TfrmHTFJedit1::SetEditMode(bool modify)
 
 bool TfrmHTFJedit1::LoadFields(bool fromRecord)
 {
-    recordId_ = 0;
-    if (fromRecord) {
-        const std::optional<Dataset> record = RecordEditor::readCurrent(list_, QStringLiteral("t_FJrec"), &recordId_);
-        if (!record) return false;
-        if (recordId_ > 0) {
-            const std::optional<ContractFacts> contract = RecordEditor::readContractOf(*record);
-            if (!contract) return false;
-            ui->ContractBlock1->setFacts(*contract);
-            fields_.load(AttachmentRecord::fromRow(*record, 0));
-            return true;
-        }
-    }
-    ui->ContractBlock1->clear();
-    fields_.clear();
-    return true;
+    return RecordEditor::loadRecord<AttachmentRecord>(list_, QStringLiteral("t_FJrec"), fromRecord, &recordId_, fields_, ui->ContractBlock1);
 }
 
 void TfrmHTFJedit1::reloadOrClose()

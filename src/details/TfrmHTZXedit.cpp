@@ -44,17 +44,7 @@ void TfrmHTZXedit::SetEditMode(bool modify)
 bool TfrmHTZXedit::LoadFields(bool fromRecord)
 {
     ContractSummary(ui->Memo2, contracts_);
-    recordId_ = 0;
-    if (fromRecord) {
-        const std::optional<Dataset> record = RecordEditor::readCurrent(list_, QStringLiteral("t_ZXrec"), &recordId_);
-        if (!record) return false;
-        if (recordId_ > 0) {
-            fields_.load(ExecutionRecord::fromRow(*record, 0));
-            return true;
-        }
-    }
-    fields_.clear();
-    return true;
+    return RecordEditor::loadRecord<ExecutionRecord>(list_, QStringLiteral("t_ZXrec"), fromRecord, &recordId_, fields_);
 }
 
 void TfrmHTZXedit::reloadOrClose()

@@ -48,21 +48,7 @@ void TfrmHTZXedit1::SetEditMode(bool modify)
 
 bool TfrmHTZXedit1::LoadFields(bool fromRecord)
 {
-    recordId_ = 0;
-    if (fromRecord) {
-        const std::optional<Dataset> record = RecordEditor::readCurrent(list_, QStringLiteral("t_ZXrec"), &recordId_);
-        if (!record) return false;
-        if (recordId_ > 0) {
-            const std::optional<ContractFacts> contract = RecordEditor::readContractOf(*record);
-            if (!contract) return false;
-            ui->ContractBlock1->setFacts(*contract);
-            fields_.load(ExecutionRecord::fromRow(*record, 0));
-            return true;
-        }
-    }
-    ui->ContractBlock1->clear();
-    fields_.clear();
-    return true;
+    return RecordEditor::loadRecord<ExecutionRecord>(list_, QStringLiteral("t_ZXrec"), fromRecord, &recordId_, fields_, ui->ContractBlock1);
 }
 
 void TfrmHTZXedit1::reloadOrClose()

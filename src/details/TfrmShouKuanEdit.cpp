@@ -45,17 +45,7 @@ void TfrmShouKuanEdit::SetEditMode(bool modify)
 bool TfrmShouKuanEdit::LoadFields(bool fromRecord)
 {
     ContractSummary(ui->Memo2, contracts_);
-    recordId_ = 0;
-    if (fromRecord) {
-        const std::optional<Dataset> record = RecordEditor::readCurrent(list_, QStringLiteral("t_SKrec"), &recordId_);
-        if (!record) return false;
-        if (recordId_ > 0) {
-            fields_.load(ReceiptRecord::fromRow(*record, 0));
-            return true;
-        }
-    }
-    fields_.clear();
-    return true;
+    return RecordEditor::loadRecord<ReceiptRecord>(list_, QStringLiteral("t_SKrec"), fromRecord, &recordId_, fields_);
 }
 
 void TfrmShouKuanEdit::reloadOrClose()

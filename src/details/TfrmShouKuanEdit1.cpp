@@ -46,21 +46,7 @@ void TfrmShouKuanEdit1::SetEditMode(bool modify)
 
 bool TfrmShouKuanEdit1::LoadFields(bool fromRecord)
 {
-    recordId_ = 0;
-    if (fromRecord) {
-        const std::optional<Dataset> record = RecordEditor::readCurrent(list_, QStringLiteral("t_SKrec"), &recordId_);
-        if (!record) return false;
-        if (recordId_ > 0) {
-            const std::optional<ContractFacts> contract = RecordEditor::readContractOf(*record);
-            if (!contract) return false;
-            ui->ContractBlock1->setFacts(*contract);
-            fields_.load(ReceiptRecord::fromRow(*record, 0));
-            return true;
-        }
-    }
-    ui->ContractBlock1->clear();
-    fields_.clear();
-    return true;
+    return RecordEditor::loadRecord<ReceiptRecord>(list_, QStringLiteral("t_SKrec"), fromRecord, &recordId_, fields_, ui->ContractBlock1);
 }
 
 void TfrmShouKuanEdit1::reloadOrClose()
