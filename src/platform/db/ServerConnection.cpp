@@ -188,7 +188,10 @@ std::unique_ptr<Connection> ServerConnection::open(const QString& conninfo, cons
         const QString engine = conn ? engineText(conn, nullptr) : QStringLiteral("out of memory");
         // Told apart by the library itself where it can: its words may be translated.
         const bool needsPassword = conn && PQconnectionNeedsPassword(conn);
-        const bool refused = conn && PQconnectionUsedPassword(conn);
+        // A password (from a password file too) was used also when the login
+        // was accepted and the database then not found.
+        const bool noDatabase = engine.contains(QLatin1String("does not exist")) && engine.contains(QLatin1String("database"));
+        const bool refused = conn && PQconnectionUsedPassword(conn) && !noDatabase;
         PQfinish(conn);
         if (needsPassword)
             throw DbError(DbCode::NeedsPassword, QStringLiteral("数据库服务器要求输入登录密码（%1）。").arg(engine));
