@@ -145,7 +145,12 @@ TEST_P(EveryFieldPrinted, InEveryContractTemplate)
     for (const char* name : kContractTemplates) {
         QFile file(QStringLiteral(":/korvan/reports/%1.html").arg(QLatin1String(name)));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name;
-        const auto fields = printedFields(QString::fromUtf8(file.readAll()));
+        const QString templateText = QString::fromUtf8(file.readAll());
+        auto fields = printedFields(templateText);
+        // A list printed as the grid shows it: its shown columns.
+        if (templateText.contains(QLatin1String("{{#cells}}")))
+            for (const GridColumn& col : b.mainGrid()->columns())
+                if (col.visible) fields.append({QStringLiteral("frxMain"), col.fieldName});
         ASSERT_FALSE(fields.isEmpty()) << name;
         const QString text = pdfText(writePdf(MakeReportInput(ContractReports::makeJob(&b, QString::fromLatin1(name), nullptr)),
                                               QString::fromLatin1(name)));
