@@ -43,7 +43,8 @@ QString serverTemplate()
     if (name.isEmpty()) {
         const QString candidate = QStringLiteral("korvan_tpl_%1").arg(QCoreApplication::applicationPid());
         serverAdmin().execScript(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(candidate));
-        serverAdmin().execScript(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0").arg(candidate));
+        // template1 carries the citext the administrator made, as in an office's set-up.
+        serverAdmin().execScript(QStringLiteral("CREATE DATABASE %1 TEMPLATE template1").arg(candidate));
         auto c = Connection::openServer(KorvanTest::serverInfo(candidate));
         Schema::create(*c);
         name = candidate;
