@@ -9,7 +9,27 @@
 #include "data/PubUnit.h"
 #include "platform/report/ReportFiles.h"
 
+#include "clients/TfrmCltMan.h"
+#include "details/managers/RecordManager.h"
+#include "reports/ContractFilter.h"
+#include "reports/TfrmAwokeGl.h"
+#include "reports/TfrmBGdetailTJ.h"
+#include "reports/TfrmCltStatCx.h"
+#include "reports/TfrmKHSKtotalTJ.h"
+#include "reports/TfrmReportPreview.h"
+#include "reports/TfrmSKdetailTJ.h"
+#include "reports/TfrmSKtotalTJ.h"
+#include "reports/TfrmTXdetailTJ.h"
+#include "reports/TfrmZXdetailTJ.h"
+#include "widgets/DateEdit.h"
+
+#include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeWidget>
 
 // One contract whose every column, and one row of each detail list, holds a
 // value of its own, printed through every contract template as the main
@@ -55,8 +75,8 @@ QVector<QPair<QString, QString>> printedFields(const QString& text)
     return out;
 }
 
-class EveryFieldPrinted : public ReportTest, public ::testing::WithParamInterface<Case> {
-protected:
+class FilledRows : public ReportTest {
+public:
     void SetUp() override
     {
         ReportTest::SetUp();
@@ -64,9 +84,12 @@ protected:
         AppState().CompanyName = QStringLiteral("示例贸易有限公司");
         fill(QStringLiteral("Contract"));
         for (const QString& t : kTableOfSource) if (t != QLatin1String("Contract")) fill(t);
+        fill(QStringLiteral("Client"));
         contractId_ = db().scalar(QStringLiteral("select F_ID from Contract")).toLongLong();
         db().exec(QStringLiteral("insert into t_treecode(F_code,F_name,F_likecode,F_flag) values('Zt','类别',?,'type')"),
                   {type_});
+        db().exec(QStringLiteral("insert into t_treecode(F_code,F_name,F_likecode,F_flag) values('Zc','单位类别',?,'clttype')"),
+                  {clientType_});
     }
 
     // A row of the table where each column holds its own value; the texts a
@@ -86,10 +109,12 @@ protected:
                 if (folded == QLatin1String("f_cltid")) v = 7;
                 else if (folded == QLatin1String("f_gdflag")) v = 0;
                 else if (folded == QLatin1String("f_sfflag")) v = 1;
-                else if (folded == QLatin1String("f_type") && table == QLatin1String("Contract")) {
-                    type_ = QStringLiteral("\\\\Zk%1w").arg(n_, 2, 10, QLatin1Char('0'));
-                    v = type_;
-                    printed << type_.mid(2);
+                else if (folded == QLatin1String("f_type")
+                         && (table == QLatin1String("Contract") || table == QLatin1String("Client"))) {
+                    QString& path = table == QLatin1String("Client") ? clientType_ : type_;
+                    path = QStringLiteral("\\\\Zk%1w").arg(n_, 2, 10, QLatin1Char('0'));
+                    v = path;
+                    printed << path.mid(2);
                 } else {
                     switch (c.type) {
                     case Schema::ColType::Text:
@@ -119,13 +144,28 @@ protected:
                   values);
     }
 
-    QString contractCode() const { return expected_.value(QStringLiteral("Contract")).value(QStringLiteral("f_code")).value(0); }
+    // The first printed form of a column's value.
+    QString value(const char* table, const char* folded) const
+    {
+        return expected_.value(QLatin1String(table)).value(QLatin1String(folded)).value(0);
+    }
+    QString contractCode() const { return value("Contract", "f_code"); }
+
+    // Gives a column another value, and what a report prints for it.
+    void set(const char* table, const char* column, const QString& v)
+    {
+        db().exec(QStringLiteral("update %1 set %2 = ?").arg(QLatin1String(table), QLatin1String(column)), {v});
+        expected_[QLatin1String(table)][QString::fromLatin1(column).toLower()] = QStringList{v};
+    }
 
     qint64 contractId_ = 0;
     QString type_;
+    QString clientType_;
     QHash<QString, QHash<QString, QStringList>> expected_;  // table -> folded column -> printed forms
     int n_ = 0;
 };
+
+class EveryFieldPrinted : public FilledRows, public ::testing::WithParamInterface<Case> {};
 
 TEST_P(EveryFieldPrinted, InEveryContractTemplate)
 {
@@ -193,4 +233,230 @@ TEST_F(EveryFieldPrinted, ListColumnsFindTheirFieldsAndTitles)
         }
     }
 }
+
+// --- the list windows: managers, statistics, reminders and the client register ---
+
+// A window opened on the filled rows: the lists its report prints and its print command.
+struct Shown {
+    std::unique_ptr<QDialog> window;
+    QVector<DataGrid*> lists;
+    std::function<void()> print;
+};
+using Opener = std::function<Shown(FilledRows&, Filter)>;
+
+struct WindowCase {
+    const char* name;
+    const char* templateName;
+    QStringList tables;  // where the lists' fields come from, the first that has one wins
+    QVector<Filter> filters;
+    Opener open;
+};
+
+template <class T> T* child(QObject* w, const char* name) { return w->findChild<T*>(QString::fromLatin1(name)); }
+void click(QObject* w, const char* name) { child<QToolButton>(w, name)->click(); }
+
+// A record manager over every date; a search for the contract's code.
+template <class W> Opener manager()
+{
+    return [](FilledRows& fx, Filter f) {
+        auto w = std::make_unique<W>();
+        child<DateEdit>(w.get(), "dtpFromDate")->setChecked(false);
+        child<DateEdit>(w.get(), "dtpToDate")->setChecked(false);
+        if (f == Filter::Search) {
+            child<QComboBox>(w.get(), "ComboBox1")->setCurrentIndex(0);
+            child<QLineEdit>(w.get(), "Edit1")->setText(fx.contractCode());
+        }
+        w->RefreshRecordList();
+        Shown s{nullptr, {w->grid()}, [p = w.get()] { click(p, "tbPrint"); }};
+        s.window = std::move(w);
+        return s;
+    };
+}
+
+// A statistics list under the contract filter: a code or the contract's category.
+template <class W> Opener filteredList()
+{
+    return [](FilledRows& fx, Filter f) {
+        auto w = std::make_unique<W>();
+        w->filter()->fromDate()->setChecked(false);
+        w->filter()->toDate()->setChecked(false);
+        if (f == Filter::Search) child<QLineEdit>(w.get(), "edtHTcode")->setText(fx.contractCode());
+        if (f == Filter::Category) child<QLineEdit>(w.get(), "edtHTtype")->setText(fx.type_);
+        click(w.get(), "tbQuery");
+        Shown s{nullptr, {w->grid()}, [p = w.get()] { click(p, "tbPrint"); }};
+        s.window = std::move(w);
+        return s;
+    };
+}
+
+Shown changeList(FilledRows& fx, Filter f)
+{
+    auto w = std::make_unique<TfrmBGdetailTJ>();
+    child<QRadioButton>(w.get(), "rbHistory")->setChecked(true);
+    for (const char* d : {"dtpBeginDate", "dtpEndDate", "dtpPZbegin", "dtpPZend"}) child<DateEdit>(w.get(), d)->setChecked(false);
+    if (f == Filter::Search) child<QLineEdit>(w.get(), "edtHTname")->setText(fx.value("t_BGrec", "f_htname"));
+    click(w.get(), "tbQuery");
+    Shown s{nullptr, {w->grid()}, [p = w.get()] { click(p, "tbPrint"); }};
+    s.window = std::move(w);
+    return s;
+}
+
+Shown chartList(FilledRows&, Filter)
+{
+    auto w = std::make_unique<TfrmCltStatCx>();
+    child<DateEdit>(w.get(), "dtpBeginDate")->setChecked(false);
+    child<DateEdit>(w.get(), "dtpEndDate")->setChecked(false);
+    w->compute();
+    Shown s{nullptr, {w->grid()}, [p = w.get()] { p->printReport(); }};
+    s.window = std::move(w);
+    return s;
+}
+
+Shown clientRegister(FilledRows& fx, Filter f)
+{
+    auto w = std::make_unique<TfrmCltMan>();
+    if (f == Filter::Search) {
+        child<QComboBox>(w.get(), "ComboBox1")->setCurrentIndex(0);
+        child<QLineEdit>(w.get(), "Edit1")->setText(fx.value("Client", "f_code"));
+    }
+    if (f == Filter::Category) {
+        auto* tree = child<QTreeWidget>(w.get(), "TreeView1");
+        QTreeWidgetItem* node = tree->topLevelItem(0) ? tree->topLevelItem(0)->child(0) : nullptr;
+        EXPECT_NE(node, nullptr);
+        if (node) emit tree->itemDoubleClicked(node, 0);
+    }
+    Shown s{nullptr, {w->grid()}, [p = w.get()] { click(p, "tbPrint"); }};
+    s.window = std::move(w);
+    return s;
+}
+
+// A reminder page: the receivable side falls due tomorrow, unpaid; the
+// contract is receivable, so the payable lists stay empty.
+Opener reminders(int page)
+{
+    return [page](FilledRows& fx, Filter) {
+        const QString tomorrow = QStringLiteral("2026-03-10");
+        fx.set("t_SKrec", "F_YSdate", tomorrow);
+        fx.set("t_SKrec", "F_SKdate", QStringLiteral("1899-12-30"));
+        fx.set("Contract", "F_endDate", tomorrow);
+        fx.set("t_TXrec", "F_awokeDate", tomorrow);
+        auto w = std::make_unique<TfrmAwokeGl>();
+        w->FormShow();
+        child<QTabWidget>(w.get(), "PageControl1")->setCurrentIndex(page - 1);
+        Shown s{nullptr, {w->grid(2 * page - 1)}, [p = w.get()] { p->btnPrintClick(); }};
+        s.window = std::move(w);
+        return s;
+    };
+}
+
+const QStringList kContract = {QStringLiteral("Contract")};
+QStringList recordsOf(const char* table) { return {QLatin1String(table), QStringLiteral("Contract")}; }
+const QVector<Filter> kAll = {Filter::None, Filter::Search, Filter::Category};
+const QVector<Filter> kSearch = {Filter::None, Filter::Search};
+
+const WindowCase kWindows[] = {
+    {"Receipts", "frShouKuanMan", recordsOf("t_SKrec"), kSearch, manager<TfrmShouKuanMan>()},
+    {"Execution", "frHTZXman", recordsOf("t_ZXrec"), kSearch, manager<TfrmHTZXman>()},
+    {"Changes", "frContractBGman", recordsOf("t_BGrec"), kSearch, manager<TfrmContractBGman>()},
+    {"Attachments", "frHTFJman", recordsOf("t_FJrec"), kSearch, manager<TfrmHTFJman>()},
+    {"Clients", "frCltMan", {QStringLiteral("Client")}, kAll, &clientRegister},
+    {"ReceiptDetails", "frSKdetailTj", recordsOf("t_SKrec"), kAll, filteredList<TfrmSKdetailTJ>()},
+    {"ReceiptTotals", "frSKtotalTj", recordsOf("t_SKrec"), kAll, filteredList<TfrmSKtotalTJ>()},
+    {"ClientTotals", "frKHSKtotalTj", recordsOf("t_SKrec"), kAll, filteredList<TfrmKHSKtotalTJ>()},
+    {"ExecutionDetails", "frZXdetailTj", recordsOf("t_ZXrec"), kAll, filteredList<TfrmZXdetailTJ>()},
+    {"ReminderDetails", "frTXdetailTj", recordsOf("t_TXrec"), kAll, filteredList<TfrmTXdetailTJ>()},
+    {"ChangeDetails", "frBGdetailTJ", recordsOf("t_BGrec"), kSearch, &changeList},
+    {"Chart", "frStatFx", kContract, {Filter::None}, &chartList},
+    {"DueReceipts", "frAwokeFx", recordsOf("t_SKrec"), {Filter::None}, reminders(1)},
+    {"EndingContracts", "frAwokeFx1", kContract, {Filter::None}, reminders(2)},
+    {"DueEntries", "frAwokeFx2", recordsOf("t_TXrec"), {Filter::None}, reminders(3)},
+};
+
+struct WindowRow {
+    const WindowCase* window;
+    Filter filter;
+};
+
+std::vector<WindowRow> windowRows()
+{
+    std::vector<WindowRow> rows;
+    for (const WindowCase& w : kWindows)
+        for (Filter f : w.filters) rows.push_back({&w, f});
+    return rows;
+}
+
+class ListFieldsPrinted : public FilledRows, public ::testing::WithParamInterface<WindowRow> {
+protected:
+    // What a list may show for a field: its record's value, else its contract's
+    // (c_date and c_empName are the contract's F_date and F_empName).
+    QStringList expectedFor(const QString& field) const
+    {
+        const QString folded = field.toLower();
+        if (folded.startsWith(QLatin1String("c_")))
+            return expected_.value(QStringLiteral("Contract")).value(QStringLiteral("f_") + folded.mid(2));
+        for (const QString& t : GetParam().window->tables)
+            if (expected_.value(t).contains(folded)) return expected_.value(t).value(folded);
+        return {};
+    }
+
+    // The PDF text of the window's report, taken from its preview.
+    QString printed(const Shown& s, const QString& base)
+    {
+        QString text;
+        bool shown = false;
+        modals.expect(QStringLiteral("TfrmReportPreview"), [&](QDialog* d) {
+            auto* p = qobject_cast<TfrmReportPreview*>(d);
+            const QString file = home() + QLatin1Char('/') + base + QStringLiteral(".pdf");
+            QString error;
+            EXPECT_TRUE(p->report()->writePdf(file, &error)) << error.toStdString();
+            text = pdfText(file);
+            shown = true;
+            return int(QDialog::Rejected);
+        });
+        s.print();
+        EXPECT_TRUE(shown) << "no preview";
+        return text;
+    }
+};
+
+// Each shown column of the window's list is bound to a field of its dataset,
+// titled, holds the filled row's value, and the report prints title and value.
+TEST_P(ListFieldsPrinted, EveryShownColumn)
+{
+    const WindowCase& c = *GetParam().window;
+    const Shown s = c.open(*this, GetParam().filter);
+    ASSERT_FALSE(s.lists.isEmpty());
+    for (DataGrid* g : s.lists) {
+        ASSERT_NE(g->dataset(), nullptr);
+        ASSERT_GT(g->dataset()->rowCount(), 0) << "the filled row is not listed";
+    }
+    const QString text = printed(s, QString::fromLatin1(c.templateName));
+    ASSERT_FALSE(text.isEmpty());
+    for (DataGrid* g : s.lists) {
+        int checked = 0;
+        for (int col = 0; col < g->columnCount(); ++col) {
+            const GridColumn& gc = g->columns()[col];
+            if (!gc.visible) continue;
+            const std::string field = gc.fieldName.toStdString();
+            EXPECT_GE(g->dataset()->fieldIndex(gc.fieldName), 0) << field << " is not a field of the list";
+            EXPECT_NE(gc.title.trimmed(), gc.fieldName) << "the raw name " << field << " as title";
+            EXPECT_TRUE(text.contains(squeezed(gc.title))) << "title of " << field << ": " << gc.title.toStdString();
+            const QString shown = g->displayText(0, col);
+            EXPECT_FALSE(shown.trimmed().isEmpty()) << field << " is blank in the list";
+            if (shown.trimmed().isEmpty()) continue;
+            ++checked;
+            const QStringList want = expectedFor(gc.fieldName);
+            if (!want.isEmpty())
+                EXPECT_TRUE(std::any_of(want.begin(), want.end(), [&](const QString& w) { return shown.contains(w); }))
+                    << field << " shows " << shown.toStdString() << " instead of " << want.join(QStringLiteral(" or ")).toStdString();
+            EXPECT_TRUE(text.contains(squeezed(shown))) << field << " should print " << shown.toStdString();
+        }
+        EXPECT_GT(checked, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ListFieldsPrinted, ::testing::ValuesIn(windowRows()), [](const auto& info) {
+    static const char* const kFilter[] = {"NoFilter", "Search", "Category"};
+    return std::string(info.param.window->name) + "_" + kFilter[int(info.param.filter)];
+});
 }
