@@ -366,7 +366,8 @@ const WindowCase kWindows[] = {
     {"ExecutionDetails", "frZXdetailTj", recordsOf("t_ZXrec"), kAll, filteredList<TfrmZXdetailTJ>()},
     {"ReminderDetails", "frTXdetailTj", recordsOf("t_TXrec"), kAll, filteredList<TfrmTXdetailTJ>()},
     {"ChangeDetails", "frBGdetailTJ", recordsOf("t_BGrec"), kSearch, &changeList},
-    {"Chart", "frStatFx", kContract, {Filter::None}, &chartList},
+    // The chart's F_name is the group: the contract's category.
+    {"Chart", "frStatFx", {}, {Filter::None}, &chartList},
     {"DueReceipts", "frAwokeFx", recordsOf("t_SKrec"), {Filter::None}, reminders(1)},
     {"EndingContracts", "frAwokeFx1", kContract, {Filter::None}, reminders(2)},
     {"DueEntries", "frAwokeFx2", recordsOf("t_TXrec"), {Filter::None}, reminders(3)},
@@ -438,10 +439,13 @@ TEST_P(ListFieldsPrinted, EveryShownColumn)
             const GridColumn& gc = g->columns()[col];
             if (!gc.visible) continue;
             const std::string field = gc.fieldName.toStdString();
-            EXPECT_GE(g->dataset()->fieldIndex(gc.fieldName), 0) << field << " is not a field of the list";
+            const int fi = g->dataset()->fieldIndex(gc.fieldName);
+            EXPECT_GE(fi, 0) << field << " is not a field of the list";
             EXPECT_NE(gc.title.trimmed(), gc.fieldName) << "the raw name " << field << " as title";
             EXPECT_TRUE(text.contains(squeezed(gc.title))) << "title of " << field << ": " << gc.title.toStdString();
             const QString shown = g->displayText(0, col);
+            // A yes/no field that says no shows nothing (the filled contract is not archived).
+            if (fi >= 0 && g->dataset()->field(fi).kind == FieldKind::Bool) continue;
             EXPECT_FALSE(shown.trimmed().isEmpty()) << field << " is blank in the list";
             if (shown.trimmed().isEmpty()) continue;
             ++checked;
@@ -455,8 +459,11 @@ TEST_P(ListFieldsPrinted, EveryShownColumn)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, ListFieldsPrinted, ::testing::ValuesIn(windowRows()), [](const auto& info) {
-    static const char* const kFilter[] = {"NoFilter", "Search", "Category"};
-    return std::string(info.param.window->name) + "_" + kFilter[int(info.param.filter)];
-});
+std::string rowName(const ::testing::TestParamInfo<WindowRow>& info)
+{
+    const char* const filters[] = {"NoFilter", "Search", "Category"};
+    return std::string(info.param.window->name) + "_" + filters[int(info.param.filter)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ListFieldsPrinted, ::testing::ValuesIn(windowRows()), rowName);
 }
