@@ -459,6 +459,41 @@ TEST_P(ListFieldsPrinted, EveryShownColumn)
     }
 }
 
+// A template the designer made by inserting the list's fields by name, as the
+// grid's columns spell them: each prints its value, whatever spelling the
+// engine gives the list.
+TEST_P(ListFieldsPrinted, EveryShownColumnByName)
+{
+    const WindowCase& c = *GetParam().window;
+    const QString name = QString::fromLatin1(c.templateName);
+    const QString source = name.startsWith(QLatin1String("frAwoke"), Qt::CaseInsensitive) ? QStringLiteral("frxDBD1")
+                                                                                          : QStringLiteral("frxDM");
+    if (c.tables.isEmpty()) GTEST_SKIP() << "the list's fields are computed, none is a stored column";
+    const Shown s = c.open(*this, GetParam().filter);
+    DataGrid* g = s.lists.value(0);
+    ASSERT_NE(g, nullptr);
+    QStringList fields;
+    QString body;
+    for (const GridColumn& gc : g->columns())
+        if (gc.visible && !expectedFor(gc.fieldName).isEmpty()) {
+            fields << gc.fieldName;
+            body += QStringLiteral("<p>%1=[{{%1}}]</p>").arg(gc.fieldName);
+        }
+    ASSERT_FALSE(fields.isEmpty());
+    QString error;
+    ASSERT_TRUE(ReportFiles::save(name, QStringLiteral("{{#%1.rows}}%2{{/%1.rows}}").arg(source, body), &error))
+        << error.toStdString();
+    const QString text = printed(s, name + QStringLiteral("-named"));
+    for (const QString& f : fields) {
+        const QStringList want = expectedFor(f);
+        const QRegularExpression printedAs(QRegularExpression::escape(f) + QStringLiteral("=\\[([^\\]]*)\\]"));
+        const QString got = printedAs.match(text).captured(1);
+        EXPECT_TRUE(std::any_of(want.begin(), want.end(), [&](const QString& w) { return !w.isEmpty() && got.contains(w); }))
+            << f.toStdString() << " prints [" << got.toStdString() << "], should print "
+            << want.join(QStringLiteral(" or ")).toStdString();
+    }
+}
+
 std::string rowName(const ::testing::TestParamInfo<WindowRow>& info)
 {
     const char* const filters[] = {"NoFilter", "Search", "Category"};
