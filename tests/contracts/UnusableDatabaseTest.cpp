@@ -58,9 +58,10 @@ protected:
         other_ = secondConnection();
         before_ = fingerprint();
 
-        // Questions are answered yes, so that a command goes on to the database.
+        // Questions are answered yes, so that a command goes on to the database;
+        // a lost server's message asks whether to connect again, and is the report.
         Gateways::setMessageHandler([this](const QString& text, int kind) {
-            if (kind == MessQuestion) return 1;
+            if (kind == MessQuestion && !text.contains(ConnectionLoss::question())) return 1;
             reports << text;
             return 1;
         });

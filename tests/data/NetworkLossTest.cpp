@@ -5,6 +5,7 @@
 #include "platform/Messages.h"
 #include "platform/db/DbCodes.h"
 #include "widgets/DataGrid.h"
+#include "widgets/DatasetModel.h"
 
 #include <QAbstractItemModel>
 #include <QElapsedTimer>
