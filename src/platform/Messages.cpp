@@ -63,15 +63,18 @@ FailureScope::FailureScope()
 
 FailureScope::~FailureScope()
 {
-    const bool reconnect = g_scopes.back().reconnect;
-    g_scopes.pop_back();
-    if (!reconnect) return;
-    try {
-        if (g_reconnect) g_reconnect();
-    } catch (...) {
-        // The handler reports its own failures; a destructor lets nothing out.
+    // The reconnection and the lists read anew still belong to this action:
+    // its error box has been shown, so theirs are not.
+    if (g_scopes.back().reconnect) {
+        g_scopes.back().reconnect = false;
+        try {
+            if (g_reconnect) g_reconnect();
+        } catch (...) {
+            // The handler reports its own failures; a destructor lets nothing out.
+        }
+        g_lost = false;
     }
-    g_lost = false;
+    g_scopes.pop_back();
 }
 
 int ShowMess(const QString& text, int kind)
