@@ -215,9 +215,13 @@ protected:
         const auto ours = conninfoParts(db().path());
         relay_ = std::make_unique<Relay>(ours.value(QStringLiteral("port"), QStringLiteral("5432")).toInt());
         ASSERT_GT(relay_->port(), 0);
-        viaRelay_ = QStringLiteral("host=127.0.0.1 port=%1 user=%2 dbname=%3")
-                        .arg(relay_->port())
-                        .arg(ours.value(QStringLiteral("user")), ours.value(QStringLiteral("dbname")));
+        // Our own connection string with the relay's address (the login, the
+        // database and the password file stay).
+        QStringList parts{QStringLiteral("host=127.0.0.1"), QStringLiteral("port=%1").arg(relay_->port())};
+        for (auto it = ours.cbegin(); it != ours.cend(); ++it)
+            if (it.key() != QLatin1String("host") && it.key() != QLatin1String("hostaddr") && it.key() != QLatin1String("port"))
+                parts << QStringLiteral("%1='%2'").arg(it.key(), QString(it.value()).replace(QLatin1Char('\''), QStringLiteral("\\'")));
+        viaRelay_ = parts.join(QLatin1Char(' '));
     }
     void TearDown() override
     {
@@ -229,19 +233,8 @@ protected:
         relay_.reset();
     }
 
-    // A connection of the program's through the relay. The server's TCP port
-    // asks for a password where the socket did not: then this login gets one.
-    std::unique_ptr<Connection> openViaRelay()
-    {
-        try {
-            return Connection::openServer(viaRelay_);
-        } catch (const DbError& e) {
-            if (e.code() != DbCode::NeedsPassword) throw;
-        }
-        const QString password = QStringLiteral("korvan-relay-test");
-        db().execScript(QStringLiteral("ALTER ROLE CURRENT_USER PASSWORD '%1'").arg(password));
-        return Connection::openServer(viaRelay_, password);
-    }
+    // A connection of the program's through the relay.
+    std::unique_ptr<Connection> openViaRelay() { return Connection::openServer(viaRelay_); }
     int contracts() { return db().scalar(QStringLiteral("select count(*) from Contract")).toInt(); }
 
     std::unique_ptr<Relay> relay_;
