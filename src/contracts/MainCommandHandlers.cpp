@@ -95,6 +95,7 @@ void MainCommandHandlers::install()
     connect(b, &ContractBrowser::contractScrolled, this, &MainCommandHandlers::UpdateApproveButton);
     connect(b, &ContractBrowser::advancedQueryRequested, this, [f, b] { b->showQueryResult(RunContractQuery(f)); });
     connect(f, &TFrmMain::contractsRefreshRequested, b, [b] { b->RefreshContracts(); });
+    if (dmData) connect(dmData, &TdmData::reconnected, b, [b] { b->RefreshContracts(); });
     connect(f, &TFrmMain::signedIn, b, [b] { b->RebuildDetailKinds(); });
     connect(f, &TFrmMain::firstShown, this, &MainCommandHandlers::OpenStartupDashboard);
     connect(f, &TFrmMain::closing, this, &MainCommandHandlers::CloseStartupDashboard);

@@ -64,7 +64,27 @@ void TreeNodeData::storeIn(QTreeWidgetItem* item) const
     item->setData(0, Qt::UserRole + 3, likeCode);
 }
 
-TdmData::TdmData(QObject* parent) : QObject(parent) {}
+TdmData::TdmData(QObject* parent) : QObject(parent)
+{
+    // The program's data module answers for its one connection.
+    ConnectionLoss::setReconnectHandler([] {
+        if (dmData) dmData->ReconnectServer();
+    });
+}
+
+void TdmData::ReconnectServer()
+{
+    if (!cnn_) return;
+    for (;;) {
+        try {
+            cnn_->reconnect();
+            emit reconnected();
+            return;
+        } catch (const DbError& e) {
+            if (ShowMess(e.message() + QLatin1Char('\n') + ConnectionLoss::question(), MessQuestion) != 1) return;
+        }
+    }
+}
 
 TdmData::~TdmData()
 {
@@ -215,7 +235,7 @@ bool TdmData::tryConnectServer(const QString& conninfo)
         }
         upgradeSchema(*c);
     } catch (const DbError& e) {
-        ShowMess(QStringLiteral("无法连接数据库服务器：%1\n请选择数据库文件所在的文件夹。").arg(e.message()), MessWarning);
+        ShowMess(serverUnreachableText(e.message()) + QStringLiteral("\n请选择数据库文件所在的文件夹。"), MessWarning);
         return false;
     }
     Schema::tables();
@@ -230,6 +250,9 @@ bool TdmData::ConnectDatabase()
         reloadSettings();
         const QString server = settings_.readString(QStringLiteral("config"), QStringLiteral("server")).trimmed();
         if (!server.isEmpty() && !serverFailed) {
+            // How long a silent server is waited for, in seconds ([config] serverwait).
+            const int wait = settings_.readInt(QStringLiteral("config"), QStringLiteral("serverwait"), 0);
+            if (wait > 0) Connection::setNetworkWaitMs(wait * 1000);
             if (onSplashText) onSplashText(QStringLiteral("正在连接数据库 ....."));
             cnn_.reset();
             lock_.reset();

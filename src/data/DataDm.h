@@ -77,6 +77,10 @@ public:
     void reconnect(const Connection& previous);
     void disconnect();
     bool isConnected() const { return static_cast<bool>(cnn_); }
+    // After the server was lost and the user asked to connect again: tries,
+    // and while the server stays unreachable says so and offers to try again,
+    // as start-up does. Emits reconnected() once connected.
+    void ReconnectServer();
     // The connection; throws DbError when there is none (after a failed reconnect).
     Connection& ADOcnn();
     QString databaseFile() const;
@@ -107,6 +111,11 @@ public:
     static QStringList deptNames(const QString& deptList);
     // "?,?,…" for n values (at least one, so an empty list still parses and matches nothing).
     static QString placeholders(int n);
+
+signals:
+    // The server is reachable again after a loss: lists read before it may
+    // be out of date (a save whose outcome was unknown), so they are read anew.
+    void reconnected();
 
 private:
     // Opens file; an existing file that does not open is reported and left

@@ -40,21 +40,62 @@ int showMessageBox(const QString& text, int kind)
 }
 
 namespace {
-// Per open scope: whether it has shown an error box yet.
-thread_local std::vector<bool> g_scopes;
+struct Scope {
+    bool shown = false;      // an error box of this action was shown
+    bool reconnect = false;  // the user asked to connect again
+};
+thread_local std::vector<Scope> g_scopes;
+thread_local bool g_lost = false;  // a lost connection not yet put to the user
+std::function<void()> g_reconnect;
+
+int show(const QString& text, int kind)
+{
+    if (g_message) return g_message(text, kind);
+    return showMessageBox(text, kind);
+}
 }
 
-FailureScope::FailureScope() { g_scopes.push_back(false); }
-FailureScope::~FailureScope() { g_scopes.pop_back(); }
+FailureScope::FailureScope()
+{
+    if (g_scopes.empty()) g_lost = false;  // a loss nobody reported belongs to no later action
+    g_scopes.emplace_back();
+}
+
+FailureScope::~FailureScope()
+{
+    // The reconnection and the lists read anew still belong to this action:
+    // its error box has been shown, so theirs are not.
+    if (g_scopes.back().reconnect) {
+        g_scopes.back().reconnect = false;
+        try {
+            if (g_reconnect) g_reconnect();
+        } catch (...) {
+            // The handler reports its own failures; a destructor lets nothing out.
+        }
+        g_lost = false;
+    }
+    g_scopes.pop_back();
+}
 
 int ShowMess(const QString& text, int kind)
 {
     if (kind == MessError && !g_scopes.empty()) {
-        if (g_scopes.back()) return 1;
-        g_scopes.back() = true;
+        if (g_scopes.back().shown) return 1;
+        g_scopes.back().shown = true;
+        if (g_lost && g_reconnect) {
+            g_lost = false;
+            if (show(text + QLatin1Char('\n') + ConnectionLoss::question(), MessQuestion) == 1)
+                g_scopes.back().reconnect = true;
+            return 1;
+        }
     }
-    if (g_message) return g_message(text, kind);
-    return showMessageBox(text, kind);
+    return show(text, kind);
+}
+
+namespace ConnectionLoss {
+void noteLost() { g_lost = true; }
+void setReconnectHandler(std::function<void()> handler) { g_reconnect = std::move(handler); }
+QString question() { return QStringLiteral("是否重新连接数据库服务器？"); }
 }
 
 int AskOkCancel(const QString& title, const QString& text)

@@ -29,6 +29,18 @@ public:
     FailureScope& operator=(const FailureScope&) = delete;
 };
 
+// A lost server connection. The engine notes the loss as it reports it; the
+// first error box of the action then also asks whether to connect again, and
+// a "yes" is acted on when the action has ended (nothing of the failed
+// command still runs). Outside an action the error box is shown as it is.
+namespace ConnectionLoss {
+void noteLost();
+// What a "yes" runs (the data module's reconnection); empty: nothing is asked.
+void setReconnectHandler(std::function<void()> handler);
+// The question added to the error box.
+QString question();
+}
+
 // Runs a modal sub-window (editor, picker, dialog) and returns its result code.
 // Every modal window goes through here so that tests can drive it without an event loop.
 int execModal(QDialog* dialog);

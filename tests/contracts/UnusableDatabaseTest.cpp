@@ -59,10 +59,14 @@ protected:
         before_ = fingerprint();
 
         // Questions are answered yes, so that a command goes on to the database.
+        // A lost server's message, which asks whether to connect again, is the
+        // report; it is declined (the list read anew would bring the picture
+        // page's own words on its test pictures).
         Gateways::setMessageHandler([this](const QString& text, int kind) {
-            if (kind == MessQuestion) return 1;
+            const bool offersReconnect = text.contains(ConnectionLoss::question());
+            if (kind == MessQuestion && !offersReconnect) return 1;
             reports << text;
-            return 1;
+            return offersReconnect ? 2 : 1;
         });
         Gateways::setModalHandler([this](QDialog* d) { return onModal(d); });
     }

@@ -81,7 +81,7 @@ TEST_F(Server, ALostConnectionIsReportedWritesNothingAndComesBack)
             tx.commit();
             ADD_FAILURE() << "a commit on a lost connection succeeded";
         } catch (const DbError& e) {
-            EXPECT_TRUE(e.message().contains(QStringLiteral("数据库未连接"))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("无法连接数据库服务器"))) << e.message().toStdString();
         }
     }
     // The next action finds the server again; the half-done save is not there.
@@ -164,7 +164,7 @@ TEST_F(Server, AStoppedServerIsReportedWritesNothingAndReLoginWorksWhenItIsBack)
     ASSERT_TRUE(dm.ExecSql(QStringLiteral("insert into Contract(F_cltID, F_name) values(1, '停机前')")));
 
     cluster.pause();
-    messages.expect(QStringLiteral("数据库未连接"));
+    messages.expect(QStringLiteral("无法连接数据库服务器"));
     EXPECT_FALSE(dm.ExecSql(QStringLiteral("insert into Contract(F_cltID, F_name) values(2, '停机时')")));
     messages.verifyDone();
 

@@ -4,6 +4,7 @@
 
 namespace {
 std::atomic<int> lockWait{5000};
+std::atomic<int> networkWait{30000};
 }
 
 Connection::~Connection() = default;
@@ -15,6 +16,13 @@ void Connection::requery(Dataset& ds)
 
 int Connection::lockWaitMs() { return lockWait.load(); }
 void Connection::setLockWaitMs(int ms) { lockWait.store(ms < 0 ? 0 : ms); }
+int Connection::networkWaitMs() { return networkWait.load(); }
+void Connection::setNetworkWaitMs(int ms) { networkWait.store(qMax(1000, ms)); }
+
+QString serverUnreachableText(const QString& reason)
+{
+    return QStringLiteral("无法连接数据库服务器：%1").arg(reason);
+}
 
 Connection::Transaction::Transaction(Connection& c, bool immediate) : c_(&c)
 {

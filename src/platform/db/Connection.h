@@ -109,6 +109,20 @@ public:
     static int lockWaitMs();
     static void setLockWaitMs(int ms);
 
+    // The one bound on waiting for a server that does not answer (a network
+    // that drops without closing, a server that hangs), in milliseconds;
+    // 30000 unless set (start-up reads [config] serverwait, in seconds). The
+    // TCP keepalives and the time unacknowledged data may stay unsent follow
+    // it, so that a dead network breaks the connection within about this long;
+    // a statement is given this long on top of the lock wait.
+    static int networkWaitMs();
+    static void setNetworkWaitMs(int ms);
+
+    // Connects again, on this same object (windows keep references to it),
+    // after the server was lost. Nothing on the file engine. Throws DbError
+    // (DbCode::NotConnected) while the server cannot be reached.
+    virtual void reconnect() {}
+
     // Copies the whole database into a new file at target, consistently even
     // while other instances write (the file engine: a keyed copy with this
     // file's page size; a server: the dump tool's custom format). The file
@@ -205,3 +219,7 @@ QString restoreDatabaseFile(const QString& database, const QString& backup, cons
 
 // Turns an engine error into the text a user reads.
 QString friendlyDbMessage(int code, const QString& engineText);
+
+// "The server cannot be reached" with the reason: one wording at start-up and
+// when a running program loses its server.
+QString serverUnreachableText(const QString& reason);

@@ -1,15 +1,21 @@
 #include "platform/db/ServerConnection.h"
 
 #include "platform/Clock.h"
+#include "platform/Messages.h"
 #include "platform/db/DbCodes.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
 #include <QProcess>
 #include <QStandardPaths>
 #include <charconv>
+#include <cerrno>
+#include <climits>
 #include <libpq-fe.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <vector>
 
 namespace {
@@ -45,9 +51,22 @@ int codeOf(const QByteArray& state)
 
 QString lostMessage(const QString& engine)
 {
-    return QStringLiteral("数据库未连接：与数据库服务器的连接已断开（%1）。请检查服务器后重新登录，未保存任何数据。")
-        .arg(engine);
+    return serverUnreachableText(QStringLiteral("与数据库服务器的连接已断开（%1）。未保存任何数据。").arg(engine));
 }
+
+// The server may have committed before the connection broke, or not.
+QString lostInCommitMessage(const QString& engine)
+{
+    return serverUnreachableText(
+        QStringLiteral("提交修改时与数据库服务器的连接断开（%1）。无法确认数据是否已保存，请刷新后核对。").arg(engine));
+}
+
+// The server's own bound on one statement: the lock wait it may spend first,
+// then the network bound. Nothing the program runs interactively comes near it
+// (the list of 100,000 contracts takes well under a second); it keeps a
+// statement whose client has gone from running on, and tells a slow statement
+// from a dead network: the server's cancel arrives, the network's silence does not.
+int statementTimeoutMs() { return Connection::lockWaitMs() + Connection::networkWaitMs(); }
 
 DbError tooBig(qint64 size)
 {
@@ -177,6 +196,24 @@ std::unique_ptr<Connection> ServerConnection::open(const QString& conninfo, cons
         keys.push_back("connect_timeout");
         values.push_back(timeout.constData());
     }
+    // A network that drops without closing breaks the connection within about
+    // the network bound: data the server never acknowledges (tcp_user_timeout),
+    // or an idle connection whose probes go unanswered (keepalives). Both are
+    // ignored on a local socket, where the kernel sees the server go.
+    const int wait = Connection::networkWaitMs();
+    const QByteArray userTimeout = QByteArray::number(wait);
+    const QByteArray idle = QByteArray::number(qMax(1, wait / 3000));
+    const QByteArray interval = QByteArray::number(qMax(1, wait / 6000));
+    const std::pair<const char*, const char*> network[] = {{"keepalives", "1"},
+                                                           {"keepalives_idle", idle.constData()},
+                                                           {"keepalives_interval", interval.constData()},
+                                                           {"keepalives_count", "3"},
+                                                           {"tcp_user_timeout", userTimeout.constData()}};
+    for (const auto& [key, value] : network) {
+        if (conninfo.contains(QLatin1String(key))) continue;  // the connection string's own choice stands
+        keys.push_back(key);
+        values.push_back(value);
+    }
     if (!password.isEmpty()) {
         keys.push_back("password");
         values.push_back(pass.constData());
@@ -217,31 +254,119 @@ void ServerConnection::ensureConnected()
 {
     if (PQstatus(conn_) == CONNECTION_OK) return;
     // A connection lost between statements comes back once the server does;
-    // within a transaction nothing may be resumed.
+    // within a transaction nothing may be resumed. After a failed attempt the
+    // statements that follow fail at once for a while: a command of many
+    // statements on a dead network would otherwise wait for each in turn.
+    if (!retryAt_.hasExpired()) {
+        ConnectionLoss::noteLost();
+        throw DbError(DbCode::NotConnected, lostMessage(lostWhy_.isEmpty() ? engineText(conn_, nullptr) : lostWhy_));
+    }
+    try {
+        reconnect();
+    } catch (const DbError& e) {
+        const QString tail = QStringLiteral("未保存任何数据。");
+        throw DbError(DbCode::NotConnected, e.message().endsWith(tail) ? e.message() : e.message() + tail);
+    }
+}
+
+void ServerConnection::reconnect()
+{
     PQreset(conn_);
-    if (PQstatus(conn_) != CONNECTION_OK)
-        throw DbError(DbCode::NotConnected, lostMessage(engineText(conn_, nullptr)));
+    if (PQstatus(conn_) != CONNECTION_OK) {
+        retryAt_.setRemainingTime(Connection::networkWaitMs());
+        lostWhy_.clear();
+        ConnectionLoss::noteLost();
+        throw DbError(DbCode::NotConnected, serverUnreachableText(openFailureText(engineText(conn_, nullptr))));
+    }
+    retryAt_ = QDeadlineTimer();
+    lostWhy_.clear();
     appliedLockWait_ = -1;
+    appliedStatementTimeout_ = -1;
     execScript(QStringLiteral("SET datestyle = ISO; SET extra_float_digits = 3;"));
 }
 
 void ServerConnection::applyLockWait()
 {
-    // The bound follows Connection::lockWaitMs() as it changes; 0 would mean
-    // "forever" to the server, so the shortest wait stands for it.
-    const int wanted = qMax(1, busyTimeout_ >= 0 ? busyTimeout_ : Connection::lockWaitMs());
-    if (wanted == appliedLockWait_) return;
-    Result res(PQexec(conn_, QByteArray("SET lock_timeout = " + QByteArray::number(wanted)).constData()));
-    if (PQresultStatus(res.r) == PGRES_COMMAND_OK) appliedLockWait_ = wanted;
+    // The bounds follow Connection::lockWaitMs() and networkWaitMs() as they
+    // change; a lock_timeout of 0 would mean "forever" to the server, so the
+    // shortest wait stands for it.
+    const int lockWait = qMax(1, busyTimeout_ >= 0 ? busyTimeout_ : Connection::lockWaitMs());
+    const int statementWait = unbounded_ ? 0 : qMax(statementTimeoutMs(), lockWait + Connection::networkWaitMs());
+    if (lockWait == appliedLockWait_ && statementWait == appliedStatementTimeout_) return;
+    const QByteArray set = "SET lock_timeout = " + QByteArray::number(lockWait) + "; SET statement_timeout = "
+                           + QByteArray::number(statementWait);
+    pg_result* res = exchange([&](pg_conn* c) { return PQsendQuery(c, set.constData()); });
+    if (res && PQresultStatus(res) == PGRES_COMMAND_OK) {
+        appliedLockWait_ = lockWait;
+        appliedStatementTimeout_ = statementWait;
+    }
+    PQclear(res);
+}
+
+pg_result* ServerConnection::exchange(const std::function<int(pg_conn*)>& send) const
+{
+    if (!send(conn_)) return nullptr;  // not sent: the connection says why
+    // The server ends a statement itself at its statement_timeout; an answer
+    // that still has not come a network bound later will not come.
+    QDeadlineTimer deadline(QDeadlineTimer::Forever);
+    if (!unbounded_) deadline.setRemainingTime(qMax(statementTimeoutMs(), appliedStatementTimeout_) + Connection::networkWaitMs());
+    pg_result* kept = nullptr;
+    for (;;) {
+        while (PQisBusy(conn_)) {
+            const qint64 left = deadline.remainingTime();
+            if (left == 0) {
+                abandon();
+                PQclear(kept);
+                return nullptr;
+            }
+            pollfd p{PQsocket(conn_), POLLIN, 0};
+            const int ready = ::poll(&p, 1, left < 0 ? -1 : static_cast<int>(qMin<qint64>(left, INT_MAX)));
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready != 0 && !PQconsumeInput(conn_)) {
+                PQclear(kept);
+                return nullptr;  // the connection broke: its error says how
+            }
+        }
+        pg_result* r = PQgetResult(conn_);
+        if (!r) break;
+        // As PQexec does: the first failure stands, else the last result.
+        if (kept && PQresultStatus(kept) == PGRES_FATAL_ERROR) {
+            PQclear(r);
+        } else {
+            PQclear(kept);
+            kept = r;
+        }
+    }
+    return kept;
+}
+
+void ServerConnection::abandon() const
+{
+    // No cancel request: it would have to cross the same dead network. Closing
+    // our end marks the connection broken; the server's own statement bound and
+    // keepalives end its side, rolling back whatever was open.
+    ::shutdown(PQsocket(conn_), SHUT_RDWR);
+    PQconsumeInput(conn_);
+    lostWhy_ = QStringLiteral("%1 秒内没有收到服务器的回应，网络可能已断开")
+                   .arg((statementTimeoutMs() + Connection::networkWaitMs()) / 1000.0, 0, 'f', 1);
+    // The network is known dead: the next statements do not each wait to find out.
+    retryAt_.setRemainingTime(Connection::networkWaitMs());
 }
 
 void ServerConnection::fail(pg_result* res, const QString& sql) const
 {
-    const QString engine = engineText(conn_, res);
+    const QString engine = !lostWhy_.isEmpty() && PQstatus(conn_) != CONNECTION_OK ? lostWhy_ : engineText(conn_, res);
     const QByteArray state = res ? QByteArray(PQresultErrorField(res, PG_DIAG_SQLSTATE)) : QByteArray("08006");
     PQclear(res);
-    if (PQstatus(conn_) != CONNECTION_OK)
+    if (PQstatus(conn_) != CONNECTION_OK) {
+        ConnectionLoss::noteLost();
         throw DbError(DbCode::NotConnected, lostMessage(engine), sql);
+    }
+    if (state == "57014")
+        throw DbError(DbCode::Busy,
+                      QStringLiteral("数据库服务器在 %1 秒内没有完成这一步操作，已取消，未保存任何数据。请稍后再试。")
+                          .arg(appliedStatementTimeout_ / 1000.0, 0, 'f', 1),
+                      sql);
     const int code = codeOf(state);
     throw DbError(code, friendlyDbMessage(code, engine), sql);
 }
@@ -317,9 +442,10 @@ pg_result* ServerConnection::executeRaw(const QByteArray& text, const Values& va
 {
     if (!inTransaction()) ensureConnected();
     applyLockWait();
-    pg_result* res = PQexecParams(conn_, text.constData(), static_cast<int>(values.pointers.size()),
-                                  values.types.data(), values.pointers.data(), values.lengths.data(),
-                                  values.formats.data(), resultFormat);
+    pg_result* res = exchange([&](pg_conn* c) {
+        return PQsendQueryParams(c, text.constData(), static_cast<int>(values.pointers.size()), values.types.data(),
+                                 values.pointers.data(), values.lengths.data(), values.formats.data(), resultFormat);
+    });
     const ExecStatusType status = res ? PQresultStatus(res) : PGRES_FATAL_ERROR;
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) fail(res, sql);
     const char* tuples = PQcmdTuples(res);
@@ -347,11 +473,12 @@ void ServerConnection::loadColumnKinds()
     columnKinds_.clear();
     columnNames_.clear();
     knownTables_.clear();
-    Result res(PQexec(conn_,
-                      "select a.attrelid::bigint, a.attnum, t.typname, c.relname, a.attname from pg_attribute a "
-                      "join pg_class c on c.oid = a.attrelid join pg_type t on t.oid = a.atttypid "
-                      "where c.relnamespace = current_schema()::regnamespace and a.attnum > 0 "
-                      "and c.relkind in ('r', 'v', 'm', 'p')"));
+    Result res(exchange([](pg_conn* c) {
+        return PQsendQuery(c, "select a.attrelid::bigint, a.attnum, t.typname, c.relname, a.attname from pg_attribute a "
+                              "join pg_class c on c.oid = a.attrelid join pg_type t on t.oid = a.atttypid "
+                              "where c.relnamespace = current_schema()::regnamespace and a.attnum > 0 "
+                              "and c.relkind in ('r', 'v', 'm', 'p')");
+    }));
     if (PQresultStatus(res.r) != PGRES_TUPLES_OK) return;
     for (int r = 0; r < PQntuples(res.r); ++r) {
         const auto table = static_cast<quint32>(QByteArray(PQgetvalue(res.r, r, 0)).toULongLong());
@@ -485,7 +612,8 @@ void ServerConnection::execScript(const QString& sql)
 {
     if (!inTransaction()) ensureConnected();
     applyLockWait();
-    pg_result* res = PQexec(conn_, sql.toUtf8().constData());
+    const QByteArray text = sql.toUtf8();
+    pg_result* res = exchange([&](pg_conn* c) { return PQsendQuery(c, text.constData()); });
     const ExecStatusType status = res ? PQresultStatus(res) : PGRES_FATAL_ERROR;
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && status != PGRES_EMPTY_QUERY) fail(res, sql);
     PQclear(res);
@@ -498,19 +626,25 @@ public:
     {
         st_ = Dialect::translateForServer(sql_);
         name_ = "korvan_" + QByteArray::number(++c_->statementSerial_);
-        pg_result* res = PQprepare(c_->conn_, name_.constData(), st_.text.toUtf8().constData(), 0, nullptr);
+        const QByteArray text = st_.text.toUtf8();
+        pg_result* res = c_->exchange(
+            [&](pg_conn* c) { return PQsendPrepare(c, name_.constData(), text.constData(), 0, nullptr); });
         if (!res || PQresultStatus(res) != PGRES_COMMAND_OK) c_->fail(res, sql_);
         PQclear(res);
     }
     ~ServerStatementRun() override
     {
-        PQclear(PQexec(c_->conn_, ("DEALLOCATE " + name_).constData()));
+        if (PQstatus(c_->conn_) != CONNECTION_OK) return;  // went with its session
+        const QByteArray text = "DEALLOCATE " + name_;
+        PQclear(c_->exchange([&](pg_conn* c) { return PQsendQuery(c, text.constData()); }));
     }
     void run(const QVariantList& params) override
     {
         const auto values = c_->bindValues(st_, params, {});
-        pg_result* res = PQexecPrepared(c_->conn_, name_.constData(), static_cast<int>(values.pointers.size()),
-                                        values.pointers.data(), values.lengths.data(), values.formats.data(), 0);
+        pg_result* res = c_->exchange([&](pg_conn* c) {
+            return PQsendQueryPrepared(c, name_.constData(), static_cast<int>(values.pointers.size()),
+                                       values.pointers.data(), values.lengths.data(), values.formats.data(), 0);
+        });
         const ExecStatusType status = res ? PQresultStatus(res) : PGRES_FATAL_ERROR;
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) c_->fail(res, sql_);
         const char* tuples = PQcmdTuples(res);
@@ -584,9 +718,12 @@ qint64 ServerConnection::maxValueBytes() const { return kMaxValue; }
 
 qint64 ServerConnection::lastInsertId() const
 {
-    Result res(PQexec(conn_, "select lastval()"));
-    if (PQresultStatus(res.r) != PGRES_TUPLES_OK || PQntuples(res.r) == 0) return 0;
-    return toInteger(PQgetvalue(res.r, 0, 0), PQgetlength(res.r, 0, 0));
+    // A key that cannot be read is a failure, never 0: a caller would file
+    // the rows that belong to the new record under no record at all.
+    pg_result* res = exchange([](pg_conn* c) { return PQsendQuery(c, "select lastval()"); });
+    if (!res || PQresultStatus(res) != PGRES_TUPLES_OK || PQntuples(res) == 0) fail(res, QStringLiteral("select lastval()"));
+    Result kept(res);
+    return toInteger(PQgetvalue(res, 0, 0), PQgetlength(res, 0, 0));
 }
 
 bool ServerConnection::inTransaction() const
@@ -612,12 +749,30 @@ void ServerConnection::beginTransaction(bool immediate)
     }
 }
 
-void ServerConnection::commitTransaction() { execScript(QStringLiteral("COMMIT")); }
+void ServerConnection::commitTransaction()
+{
+    const QString sql = QStringLiteral("COMMIT");
+    pg_result* res = exchange([](pg_conn* c) { return PQsendQuery(c, "COMMIT"); });
+    if (PQstatus(conn_) != CONNECTION_OK) {
+        // Whether the server committed before the connection broke cannot be known.
+        const QString engine = lostWhy_.isEmpty() ? engineText(conn_, res) : lostWhy_;
+        PQclear(res);
+        ConnectionLoss::noteLost();
+        throw DbError(DbCode::NotConnected, lostInCommitMessage(engine), sql);
+    }
+    if (!res || PQresultStatus(res) != PGRES_COMMAND_OK) fail(res, sql);
+    // A transaction in which a statement failed answers COMMIT with ROLLBACK.
+    const bool rolledBack = qstrcmp(PQcmdStatus(res), "ROLLBACK") == 0;
+    PQclear(res);
+    if (rolledBack)
+        throw DbError(DbCode::Error, QStringLiteral("保存失败：这次修改中有一步已经出错，数据库服务器撤销了整个修改，未保存任何数据。"),
+                      sql);
+}
 
 void ServerConnection::rollbackQuietly() noexcept
 {
     if (PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) != PQTRANS_IDLE)
-        PQclear(PQexec(conn_, "ROLLBACK"));
+        PQclear(exchange([](pg_conn* c) { return PQsendQuery(c, "ROLLBACK"); }));
     appliedLockWait_ = -1;  // a setting made within the transaction went with it
 }
 
@@ -800,4 +955,16 @@ QString ServerConnection::restoreFrom(const QString& backup, const QString& stam
     return {};
 }
 
-void ServerConnection::compact() { execScript(QStringLiteral("VACUUM (ANALYZE)")); }
+void ServerConnection::compact()
+{
+    // Rewriting a large database may rightly outlast any statement bound; a
+    // dead network still ends it through the keepalives.
+    unbounded_ = true;
+    try {
+        execScript(QStringLiteral("VACUUM (ANALYZE)"));
+    } catch (...) {
+        unbounded_ = false;
+        throw;
+    }
+    unbounded_ = false;
+}

@@ -2,6 +2,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Dialect.h"
 
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QSet>
 
@@ -36,6 +37,7 @@ public:
     QStringList columnNames(const QString& table) override;
     void prepareSchema() override;
     std::unique_ptr<Connection> reopen() const override;
+    void reconnect() override;
     QHash<QString, QStringList> backupTables(const QString& file) const override;
     QString restoreFrom(const QString& backup, const QString& stamp) override;
     void compact() override;
@@ -59,6 +61,12 @@ private:
     pg_result* executeRaw(const QByteArray& text, const Values& values, int resultFormat, const QString& sql);
     void ensureConnected();
     void applyLockWait();
+    // Sends with `send` (a PQsend… call) and collects the answer, waiting at
+    // most the statement bound plus the network bound; past that the
+    // connection is given up. Null when nothing came back (the connection
+    // then says why).
+    pg_result* exchange(const std::function<int(pg_conn*)>& send) const;
+    void abandon() const;
     [[noreturn]] void fail(pg_result* res, const QString& sql) const;
     FieldKind kindOf(pg_result* res, int col);
     void loadColumnKinds();
@@ -81,4 +89,8 @@ private:
     int statementSerial_ = 0;
     int busyTimeout_ = -1;      // setBusyTimeout's own bound; -1 follows lockWaitMs()
     int appliedLockWait_ = -1;  // the lock_timeout the server has now
+    int appliedStatementTimeout_ = -1;  // and its statement_timeout
+    bool unbounded_ = false;            // a statement that may run as long as it needs (compaction)
+    mutable QString lostWhy_;           // why the connection was given up, when it was
+    mutable QDeadlineTimer retryAt_;    // no new connection is tried before this
 };
