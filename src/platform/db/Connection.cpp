@@ -4,6 +4,7 @@
 
 namespace {
 std::atomic<int> lockWait{5000};
+std::atomic<int> toolWait{10 * 60 * 1000};
 }
 
 Connection::~Connection() = default;
@@ -15,6 +16,8 @@ void Connection::requery(Dataset& ds)
 
 int Connection::lockWaitMs() { return lockWait.load(); }
 void Connection::setLockWaitMs(int ms) { lockWait.store(ms < 0 ? 0 : ms); }
+int Connection::toolWaitMs() { return toolWait.load(); }
+void Connection::setToolWaitMs(int ms) { toolWait.store(ms < 1 ? 1 : ms); }
 
 Connection::Transaction::Transaction(Connection& c, bool immediate) : c_(&c)
 {

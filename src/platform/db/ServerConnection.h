@@ -37,7 +37,7 @@ public:
     void prepareSchema() override;
     std::unique_ptr<Connection> reopen() const override;
     QHash<QString, QStringList> backupTables(const QString& file) const override;
-    QString restoreFrom(const QString& backup, const QString& stamp) override;
+    QString restoreFrom(const QString& backup, const QString& stamp, const QString& keepFolder) override;
     void compact() override;
 
 protected:
