@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -301,7 +302,8 @@ QMap<QString, QString> serverParts()
     PQconninfoFree(options);
     if (!parts.contains(QStringLiteral("password"))) {
         const QString passfile = parts.value(QStringLiteral("passfile"), qEnvironmentVariable("PGPASSFILE"));
-        for (const QString& line : QString::fromUtf8(bytes(passfile)).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        const QByteArray lines = passfile.isEmpty() ? QByteArray() : bytes(passfile);
+        for (const QString& line : QString::fromUtf8(lines).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
             if (line.section(QLatin1Char(':'), 3, 3) == parts.value(QStringLiteral("user"))) {
                 parts.insert(QStringLiteral("password"), line.section(QLatin1Char(':'), 4));
                 break;
@@ -567,10 +569,16 @@ TEST_F(KorvanTest, ServerToolsNeverSeeThePasswordOnTheirCommandLine)
         const QList<FakeTools::Run> restores = fakes.runs(QStringLiteral("pg_restore"));
         EXPECT_EQ(dumps.size(), 2);  // the backup and the copy kept before the restore
         EXPECT_GE(restores.size(), 2);
+        // The runs that reach the server have the password, from their environment.
+        int connected = 0;
         for (const FakeTools::Run& run : dumps + restores) {
-            EXPECT_EQ(run.password, password);
             for (const QString& arg : run.args) EXPECT_FALSE(arg.contains(password)) << arg.toStdString();
+            if (!run.args.filter(QRegularExpression(QStringLiteral("^--dbname="))).isEmpty()) {
+                ++connected;
+                EXPECT_EQ(run.password, password);
+            }
         }
+        EXPECT_EQ(connected, 3);  // two dumps and the restore
         // Every file a restore program reads comes last, after "--".
         for (const FakeTools::Run& run : restores) {
             ASSERT_GE(run.args.size(), 2);
