@@ -2,11 +2,16 @@
 # A throwaway PostgreSQL cluster for the tests and benchmarks.
 #   scripts/pgcluster.sh start DIR   makes a cluster in DIR (which must not exist), starts it on a free
 #                                    port with its socket in DIR, and prints the libpq connection string
+#                                    of the program's login
 #   scripts/pgcluster.sh stop DIR    stops it and removes DIR
 #   scripts/pgcluster.sh pause DIR   stops it, keeping DIR;  resume DIR starts it again on its port
 # The server runs as the invoking user, or as "postgres" when run as root (the server refuses root).
-# The socket trusts every local user; TCP listens on 127.0.0.1 only and asks for passwords (the
-# tests of the program's password prompt use it). fsync is off: nothing here is kept.
+# It is set up as an office's administrator would: the superuser "postgres" is reached only through
+# the socket in DIR; the program's login "korvan" owns its databases and may create them, nothing
+# more, and signs in over TCP (127.0.0.1) with a password, which it finds in DIR/pgpass (the same
+# file format as ~/.pgpass, named by the connection string's passfile, so the user's own file is
+# never touched). citext is made once by the administrator, in template1. fsync is off: nothing
+# here is kept.
 set -euo pipefail
 
 pgbin() {
@@ -39,14 +44,20 @@ start)
   mkdir "$dir"
   dir=$(cd "$dir" && pwd)
   [ "$(id -u)" -eq 0 ] && chown postgres: "$dir"
-  as_owner "$bin/initdb" -D "$dir/data" -U korvan --auth-local=trust --auth-host=scram-sha-256 --locale=C --encoding=UTF8 >"$dir/initdb.log" 2>&1 \
+  as_owner "$bin/initdb" -D "$dir/data" -U postgres --auth-local=trust --auth-host=scram-sha-256 --locale=C --encoding=UTF8 >"$dir/initdb.log" 2>&1 \
     || { cat "$dir/initdb.log" >&2; exit 1; }
   port=$(free_port)
   as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 30 \
     -o "-F -p $port -k $dir -c listen_addresses=127.0.0.1 -c max_connections=100 -c shared_buffers=128MB" start >/dev/null \
     || { cat "$dir/server.log" >&2; exit 1; }
   echo "$port" >"$dir/port"
-  echo "host=$dir port=$port user=korvan"
+  password=$(head -c 24 /dev/urandom | base64 | tr -dc 'A-Za-z0-9')
+  admin() { as_owner "$bin/psql" -X -q -v ON_ERROR_STOP=1 -h "$dir" -p "$port" -U postgres "$@" >>"$dir/setup.log" 2>&1; }
+  admin -d postgres -c "CREATE ROLE korvan LOGIN CREATEDB NOSUPERUSER NOCREATEROLE PASSWORD '$password'" \
+    || { cat "$dir/setup.log" >&2; exit 1; }
+  admin -d template1 -c "CREATE EXTENSION citext" || { cat "$dir/setup.log" >&2; exit 1; }
+  (umask 077 && echo "127.0.0.1:*:*:korvan:$password" >"$dir/pgpass")
+  echo "host=127.0.0.1 port=$port user=korvan passfile=$dir/pgpass"
   ;;
 pause)
   as_owner "$bin/pg_ctl" -D "$dir/data" -m fast -w -t 30 stop >/dev/null

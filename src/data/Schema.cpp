@@ -4,6 +4,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Dialect.h"
 
+#include <QHash>
 #include <QSet>
 #include <QStringList>
 
@@ -111,18 +112,28 @@ FieldKind kindOf(ColType type)
 
 const QVector<Table>& tables()
 {
-    static const QVector<Table> all = [] {
-        QVector<Table> built = buildTables();
-        // A server hands names back in lower case: results keep these spellings.
-        QStringList names;
-        for (const Table& t : built) {
-            names << QString::fromLatin1(t.name);
-            for (const Column& c : t.columns) names << QString::fromLatin1(c.name);
-        }
-        Dialect::addSpellings(names);
-        return built;
-    }();
+    static const QVector<Table> all = buildTables();
     return all;
+}
+
+namespace {
+// A server hands names back folded to lower case: result columns get back the
+// spelling of their own table's column here (Contract's F_code, Client's F_Code).
+QString programSpelling(const QString& table, const QString& column)
+{
+    static const QHash<QString, QHash<QString, QString>> byTable = [] {
+        QHash<QString, QHash<QString, QString>> out;
+        for (const Table& t : tables()) {
+            QHash<QString, QString>& cols = out[QString::fromLatin1(t.name).toLower()];
+            for (const Column& c : t.columns) cols.insert(QString::fromLatin1(c.name).toLower(), QString::fromLatin1(c.name));
+        }
+        return out;
+    }();
+    const auto t = byTable.constFind(table.toLower());
+    return t == byTable.constEnd() ? QString() : t->value(column.toLower());
+}
+
+[[maybe_unused]] const bool kSpellerSet = (Dialect::setColumnSpeller(&programSpelling), true);
 }
 
 namespace {

@@ -96,18 +96,16 @@ TEST_F(Server, ALostConnectionIsReportedWritesNothingAndComesBack)
 
 TEST_F(Server, AsksForThePasswordTheServerWantsAndNeverStoresIt)
 {
-    // A login of its own that must give a password, over the cluster's TCP port.
-    const QString role = QStringLiteral("korvan_clerk_%1").arg(QCoreApplication::applicationPid());
-    const QString port = QRegularExpression(QStringLiteral("port=(\\d+)")).match(ourDatabase()).captured(1);
-    const QString database = QRegularExpression(QStringLiteral("dbname=(\\w+)")).match(ourDatabase()).captured(1);
-    ASSERT_FALSE(port.isEmpty());
-    auto admin = Connection::openServer(serverInfo(QStringLiteral("postgres")));
-    if (admin->scalar(QStringLiteral("select count(*) from pg_roles where rolname = ?"), {role}).toInt() == 0)
-        admin->execScript(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'clerk-pw'").arg(role));
-    db().execScript(QStringLiteral("GRANT ALL ON ALL TABLES IN SCHEMA public TO %1").arg(role));
-    writeServer(QStringLiteral("host=127.0.0.1 port=%1 user=%2 dbname=%3").arg(port, role, database));
+    // The suite's login over TCP, its password file set aside: the server
+    // wants a password and only the user can give it.
+    const QString passfile = QRegularExpression(QStringLiteral("passfile=(\\S+)")).match(ourDatabase()).captured(1);
+    QFile stored(passfile);
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly)) << qPrintable(passfile);
+    const QString password = QString::fromUtf8(stored.readAll()).trimmed().section(QLatin1Char(':'), 4);
+    ASSERT_FALSE(password.isEmpty());
+    writeServer(ourDatabase() + QStringLiteral(" passfile=") + QDir(home()).filePath(QStringLiteral("no-pgpass")));
 
-    desktop.answers = {QStringLiteral("clerk-pw")};
+    desktop.answers = {password};
     {
         TdmData dm;
         EXPECT_TRUE(dm.ConnectDatabase());
@@ -116,7 +114,7 @@ TEST_F(Server, AsksForThePasswordTheServerWantsAndNeverStoresIt)
     EXPECT_EQ(desktop.dialogTitles, QStringList{QStringLiteral("连接数据库服务器")});
     QFile ini(ProgramFolder::file(QStringLiteral("config.ini")));
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
-    EXPECT_FALSE(ini.readAll().contains("clerk-pw"));
+    EXPECT_FALSE(ini.readAll().contains(password.toUtf8()));
 
     // A wrong password is named, and the folder prompt then offers the file.
     desktop.answers = {QStringLiteral("wrong"), QString()};

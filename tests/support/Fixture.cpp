@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QThread>
 
 QString KorvanTest::templateFile()
 {
@@ -43,12 +44,30 @@ QString serverTemplate()
     if (name.isEmpty()) {
         const QString candidate = QStringLiteral("korvan_tpl_%1").arg(QCoreApplication::applicationPid());
         serverAdmin().execScript(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(candidate));
-        serverAdmin().execScript(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0").arg(candidate));
+        // template1 carries the citext the administrator made, as in an office's set-up.
+        serverAdmin().execScript(QStringLiteral("CREATE DATABASE %1 TEMPLATE template1").arg(candidate));
         auto c = Connection::openServer(KorvanTest::serverInfo(candidate));
         Schema::create(*c);
         name = candidate;
     }
     return name;
+}
+}
+
+namespace {
+// The login may end only its own sessions: an autovacuum worker (the
+// administrator's) in the database makes a forced drop fail until it is done.
+void dropServerDatabase(const QString& name)
+{
+    for (int attempt = 0;; ++attempt) {
+        try {
+            serverAdmin().execScript(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+            return;
+        } catch (const DbError&) {
+            if (attempt == 50) throw;
+            QThread::msleep(100);
+        }
+    }
 }
 }
 
@@ -87,8 +106,7 @@ void KorvanTest::TearDown()
     dm_.reset();
     dmData = nullptr;
     Clock::reset();
-    if (!serverDatabase_.isEmpty())
-        serverAdmin().execScript(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(serverDatabase_));
+    if (!serverDatabase_.isEmpty()) dropServerDatabase(serverDatabase_);
 }
 
 QString KorvanTest::dbFile() const { return QDir(dir_.path()).filePath(QStringLiteral("data/Contract.mdb")); }

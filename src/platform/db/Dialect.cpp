@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QMutex>
+#include <atomic>
 #include <vector>
 
 namespace {
@@ -235,7 +236,9 @@ QString translateUncached(const QString& sql, Dialect::ServerStatement* server)
             } else if (server && isWord(word, "ifnull") && nextNonSpace(sql, j) == QLatin1Char('(')) {
                 out += QStringLiteral("coalesce");
             } else {
-                if (server && !server->spellings.contains(word.toLower())) server->spellings.insert(word.toLower(), word);
+                // An alias names a result column: its spelling wins over the same word used before.
+                if (server && (isWord(lastWord, "as") || !server->spellings.contains(word.toLower())))
+                    server->spellings.insert(word.toLower(), word);
                 out += word;
             }
             lastWord = word;
@@ -284,29 +287,117 @@ ServerStatement translateForServer(const QString& jetSql)
     if (cache.size() > 4096) cache.clear();
     ServerStatement st;
     st.text = translateUncached(jetSql, &st);
+    st.itemsKnown = selectItemNames(translateUncached(jetSql, nullptr), &st.itemNames);
     cache.insert(jetSql, st);
     return st;
 }
 
 namespace {
-QHash<QString, QString>& knownSpellings()
+std::atomic<ColumnSpeller> speller{nullptr};
+
+// The end of a quoted name or text starting at i (one past its closing mark).
+int skipQuoted(const QString& s, int i)
 {
-    static QHash<QString, QString> names;
-    return names;
-}
-QMutex spellingLock;
+    const QChar close = s[i] == QLatin1Char('[') ? QLatin1Char(']') : s[i];
+    int j = i + 1;
+    while (j < s.size()) {
+        if (s[j] == close) {
+            if (close != QLatin1Char(']') && j + 1 < s.size() && s[j + 1] == close) { j += 2; continue; }
+            return j + 1;
+        }
+        ++j;
+    }
+    return j;
 }
 
-void addSpellings(const QStringList& names)
+QString unquoted(const QString& name)
 {
-    QMutexLocker guard(&spellingLock);
-    for (const QString& n : names) knownSpellings().insert(n.toLower(), n);
+    if (name.size() >= 2
+        && ((name.front() == QLatin1Char('[') && name.back() == QLatin1Char(']'))
+            || (name.front() == QLatin1Char('"') && name.back() == QLatin1Char('"'))
+            || (name.front() == QLatin1Char('`') && name.back() == QLatin1Char('`'))))
+        return name.mid(1, name.size() - 2);
+    return name;
 }
 
-QString spelling(const QString& folded)
+// One name: a word or a quoted name.
+const QString kName = QStringLiteral("(?:[A-Za-z_\\x{80}-\\x{ffff}][\\w\\x{80}-\\x{ffff}]*|\\[[^\\]]*\\]|\"[^\"]*\"|`[^`]*`)");
+}
+
+bool selectItemNames(const QString& sql, QStringList* names)
 {
-    QMutexLocker guard(&spellingLock);
-    return knownSpellings().value(folded, folded);
+    names->clear();
+    // The list of the first select outside parentheses (after a WITH's parts).
+    const int n = sql.size();
+    int depth = 0, listStart = -1, listEnd = n;
+    QVector<int> commas;
+    for (int i = 0; i < n;) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('[') || c == QLatin1Char('`')) {
+            i = skipQuoted(sql, i);
+            continue;
+        }
+        if (c == QLatin1Char('(')) { ++depth; ++i; continue; }
+        if (c == QLatin1Char(')')) { --depth; ++i; continue; }
+        if (depth == 0 && listStart >= 0 && c == QLatin1Char(',')) { commas << i; ++i; continue; }
+        if (depth == 0 && c == QLatin1Char(';')) { if (listStart >= 0) { listEnd = i; break; } ++i; continue; }
+        if (isWordChar(c)) {
+            int j = i;
+            while (j < n && isWordChar(sql[j])) ++j;
+            const QString word = sql.mid(i, j - i);
+            if (depth == 0) {
+                if (listStart < 0 && isWord(word, "select")) {
+                    listStart = j;
+                    // DISTINCT or ALL belong to the select, not to its first item.
+                    int k = j;
+                    while (k < n && sql[k].isSpace()) ++k;
+                    int m = k;
+                    while (m < n && isWordChar(sql[m])) ++m;
+                    if (isWord(sql.mid(k, m - k), "distinct") || isWord(sql.mid(k, m - k), "all")) listStart = j = m;
+                } else if (listStart >= 0) {
+                    for (const char* end : {"from", "where", "group", "having", "order", "limit", "union", "except",
+                                            "intersect"})
+                        if (isWord(word, end)) { listEnd = i; break; }
+                    if (listEnd < n) break;
+                }
+            }
+            i = j;
+            continue;
+        }
+        ++i;
+    }
+    if (listStart < 0) return false;
+    static const QRegularExpression alias(QStringLiteral("\\s+as\\s+(%1)$").arg(kName),
+                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression column(QStringLiteral("^(?:%1\\s*\\.\\s*)?(%1)$").arg(kName));
+    static const QRegularExpression star(QStringLiteral("(^|\\.)\\s*\\*$"));
+    int from = listStart;
+    commas << listEnd;
+    for (int end : commas) {
+        const QString item = sql.mid(from, end - from).trimmed();
+        from = end + 1;
+        if (item.isEmpty() || star.match(item).hasMatch()) {
+            names->clear();
+            return false;
+        }
+        const auto a = alias.match(item);
+        if (a.hasMatch()) {
+            *names << unquoted(a.captured(1));
+            continue;
+        }
+        const auto col = column.match(item);
+        const bool keyword = isWord(item, "null") || isWord(item, "current_date") || isWord(item, "current_timestamp");
+        *names << (col.hasMatch() && !keyword ? QString() : item);
+    }
+    return true;
+}
+
+void setColumnSpeller(ColumnSpeller s) { speller.store(s); }
+
+QString columnSpelling(const QString& table, const QString& column)
+{
+    const ColumnSpeller s = speller.load();
+    return s ? s(table, column) : QString();
 }
 
 QString likeEscape(const QString& value)

@@ -24,13 +24,28 @@ struct ServerStatement {
     };
     QString text;
     QVector<Slot> bindings;
-    QHash<QString, QString> spellings;
+    QHash<QString, QString> spellings;  // an alias's spelling wins over other uses of the word
+    // What the file engine names each result column (see selectItemNames).
+    QStringList itemNames;
+    bool itemsKnown = false;
 };
 ServerStatement translateForServer(const QString& jetSql);
-// Names as the schema spells them, for result columns a statement does not
-// name itself (select *): the server hands every name back in lower case.
-void addSpellings(const QStringList& names);
-QString spelling(const QString& folded);
+
+// The names the file engine gives a select's result columns, item by item: an
+// alias as written, an expression as written (its text, trimmed); an empty
+// name for a plain column, which keeps its table's own spelling. False when
+// the items cannot be matched to the columns one by one (a * in the list, or
+// no select at all). The server names expressions by their function only, so
+// it takes these names to agree with the file engine.
+bool selectItemNames(const QString& engineSql, QStringList* names);
+
+// The program's own spelling of a table's column, for an engine that hands
+// names back folded to lower case. The data layer, which knows the tables,
+// sets the speller; names are matched without regard to case; empty when the
+// table or column is not the program's.
+using ColumnSpeller = QString (*)(const QString& table, const QString& column);
+void setColumnSpeller(ColumnSpeller speller);
+QString columnSpelling(const QString& table, const QString& column);
 
 // One column of a table as the schema defines it.
 struct ColumnDef {

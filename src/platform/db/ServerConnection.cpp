@@ -184,7 +184,10 @@ std::unique_ptr<Connection> ServerConnection::open(const QString& conninfo, cons
         const QString engine = conn ? engineText(conn, nullptr) : QStringLiteral("out of memory");
         // Told apart by the library itself where it can: its words may be translated.
         const bool needsPassword = conn && PQconnectionNeedsPassword(conn);
-        const bool refused = conn && PQconnectionUsedPassword(conn);
+        // A password (from a password file too) was used also when the login
+        // was accepted and the database then not found.
+        const bool noDatabase = engine.contains(QLatin1String("does not exist")) && engine.contains(QLatin1String("database"));
+        const bool refused = conn && PQconnectionUsedPassword(conn) && !noDatabase;
         PQfinish(conn);
         if (needsPassword)
             throw DbError(DbCode::NeedsPassword, QStringLiteral("数据库服务器要求输入登录密码（%1）。").arg(engine));
@@ -338,9 +341,10 @@ void ServerConnection::run(const QString& sql, const QVariantList& params, const
 void ServerConnection::loadColumnKinds()
 {
     columnKinds_.clear();
+    columnNames_.clear();
     knownTables_.clear();
     Result res(PQexec(conn_,
-                      "select a.attrelid::bigint, a.attnum, t.typname from pg_attribute a "
+                      "select a.attrelid::bigint, a.attnum, t.typname, c.relname, a.attname from pg_attribute a "
                       "join pg_class c on c.oid = a.attrelid join pg_type t on t.oid = a.atttypid "
                       "where c.relnamespace = current_schema()::regnamespace and a.attnum > 0 "
                       "and c.relkind in ('r', 'v', 'm', 'p')"));
@@ -356,7 +360,26 @@ void ServerConnection::loadColumnKinds()
         else if (type == "boolint") kind = FieldKind::Bool;
         else if (type == "memotext") kind = FieldKind::Memo;
         if (kind != FieldKind::Unknown) columnKinds_.insert((quint64(table) << 16) | quint64(col), kind);
+        const QString relName = QString::fromUtf8(PQgetvalue(res.r, r, 3));
+        const QString attName = QString::fromUtf8(PQgetvalue(res.r, r, 4));
+        const QString spelled = Dialect::columnSpelling(relName, attName);
+        columnNames_.insert((quint64(table) << 16) | quint64(col), {attName, spelled});
     }
+}
+
+QString ServerConnection::columnName(pg_result* res, int col, const Dialect::ServerStatement& st)
+{
+    if (st.itemsKnown && st.itemNames.size() == PQnfields(res) && !st.itemNames[col].isEmpty())
+        return st.itemNames[col];
+    const QString name = QString::fromUtf8(PQfname(res, col));
+    const Oid table = PQftable(res, col);
+    if (table != InvalidOid) {
+        if (!knownTables_.contains(table)) loadColumnKinds();
+        const auto it = columnNames_.constFind((quint64(table) << 16) | quint64(PQftablecol(res, col)));
+        // A plain column: its table's own spelling, whatever the statement wrote.
+        if (it != columnNames_.constEnd() && it->folded == name && !it->spelled.isEmpty()) return it->spelled;
+    }
+    return st.spellings.value(name, name);
 }
 
 FieldKind ServerConnection::kindOf(pg_result* res, int col)
@@ -391,8 +414,7 @@ Dataset ServerConnection::fetch(const QString& sql, const QVariantList& params, 
     QVector<FieldInfo> fields(cols);
     std::vector<Oid> types(cols);
     for (int c = 0; c < cols; ++c) {
-        const QString name = QString::fromUtf8(PQfname(res.r, c));
-        fields[c].name = st.spellings.value(name, Dialect::spelling(name));
+        fields[c].name = columnName(res.r, c, st);
         fields[c].kind = kindOf(res.r, c);
         types[c] = PQftype(res.r, c);
     }

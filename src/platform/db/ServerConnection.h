@@ -62,12 +62,20 @@ private:
     [[noreturn]] void fail(pg_result* res, const QString& sql) const;
     FieldKind kindOf(pg_result* res, int col);
     void loadColumnKinds();
+    // A result column's name as the file engine gives it: an alias or expression
+    // as the statement writes it, a plain column as its table spells it.
+    QString columnName(pg_result* res, int col, const Dialect::ServerStatement& st);
     QString keyColumn(const QString& table);
 
     pg_conn* conn_ = nullptr;
     int changes_ = 0;
     QHash<quint64, FieldKind> columnKinds_;  // (table oid, column number) of our domain types
     QSet<quint32> knownTables_;
+    struct ColumnName {
+        QString folded;   // as the server has it
+        QString spelled;  // as the program spells it; empty for a table not the program's
+    };
+    QHash<quint64, ColumnName> columnNames_;  // (table oid, column number)
     quint32 citextOid_ = 0;
     QHash<QString, QString> keyColumns_;
     int statementSerial_ = 0;

@@ -117,6 +117,102 @@ private:
     std::shared_ptr<ReportSource> s_;
 };
 
+// Names in a report match without regard to case: an engine, a stored list or
+// a template may spell a field either way. Each folded name gets one spelling
+// for the whole report (the first met), used for the rows' keys and the
+// template's tags alike; names are folded once per field, never per cell.
+class ReportNames {
+public:
+    void add(const QString& name)
+    {
+        if (!name.isEmpty() && !canon_.contains(name.toLower())) canon_.insert(name.toLower(), name);
+    }
+    QString spell(const QString& name) const { return canon_.value(name.toLower(), name); }
+
+    // The template with every tag's name (each part of a dotted one) spelled.
+    QString tags(const QString& text) const
+    {
+        QString out;
+        out.reserve(text.size());
+        qsizetype pos = 0;
+        while (true) {
+            const qsizetype open = text.indexOf(QLatin1String("{{"), pos);
+            if (open < 0) break;
+            const bool triple = text.mid(open, 3) == QLatin1String("{{{");
+            const qsizetype inner = open + (triple ? 3 : 2);
+            const qsizetype close = text.indexOf(triple ? QLatin1String("}}}") : QLatin1String("}}"), inner);
+            if (close < 0) break;
+            out += QStringView(text).mid(pos, inner - pos);
+            qsizetype a = inner, b = close;
+            while (a < b && text[a].isSpace()) ++a;
+            if (!triple && a < b && QStringLiteral("#^/&").contains(text[a])) ++a;
+            while (a < b && text[a].isSpace()) ++a;
+            while (b > a && text[b - 1].isSpace()) --b;
+            const bool plain = triple || inner == close || !QStringLiteral("!>=").contains(text[inner]);
+            out += QStringView(text).mid(inner, a - inner);
+            const QString name = text.mid(a, b - a);
+            if (plain && name != QLatin1String(".")) {
+                QStringList parts = name.split(QLatin1Char('.'));
+                for (QString& part : parts) part = spell(part);
+                out += parts.join(QLatin1Char('.'));
+            } else {
+                out += name;
+            }
+            pos = b;
+        }
+        out += QStringView(text).mid(pos);
+        return out;
+    }
+
+private:
+    QHash<QString, QString> canon_;
+};
+
+// A source whose fields answer to the report's spelling of their names.
+class SpelledSource : public ReportSource {
+public:
+    SpelledSource(std::shared_ptr<ReportSource> s, const ReportNames& names) : s_(std::move(s))
+    {
+        for (int f = 0, n = s_->fieldCount(); f < n; ++f) names_ << names.spell(s_->fieldName(f));
+    }
+    int rowCount() const override { return s_->rowCount(); }
+    int currentRow() const override { return s_->currentRow(); }
+    int fieldCount() const override { return names_.size(); }
+    QString fieldName(int field) const override { return names_.value(field); }
+    QString text(int row, int field) const override { return s_->text(row, field); }
+    bool summable(int field) const override { return s_->summable(field); }
+    QString sumText(int field) const override { return s_->sumText(field); }
+    QVector<ReportColumn> columns() const override { return s_->columns(); }
+    QString cellText(int row, int column) const override { return s_->cellText(row, column); }
+    QStringList footerTexts() const override { return s_->footerTexts(); }
+
+private:
+    std::shared_ptr<ReportSource> s_;
+    QStringList names_;
+};
+
+// The input with its field names matched without regard to case (see ReportNames).
+ReportInput spelledInput(const ReportInput& in)
+{
+    ReportNames names;
+    for (const char* own : {"rows", "current", "count", "any", "sum", "columns", "footer", "hasFooter", "_no", "_current",
+                            "cells", "text", "align", "title", "field", "printDate", "reportName"})
+        names.add(QString::fromLatin1(own));
+    for (auto it = in.variables.begin(); it != in.variables.end(); ++it) names.add(it.key());
+    for (auto it = in.sources.begin(); it != in.sources.end(); ++it) names.add(it.key());
+    for (const auto& s : in.sources)
+        if (s)
+            for (int f = 0, n = s->fieldCount(); f < n; ++f) names.add(s->fieldName(f));
+    ReportInput out;
+    out.name = in.name;
+    out.fileName = in.fileName;
+    out.templateText = names.tags(in.templateText);
+    out.variables = in.variables;
+    for (auto it = in.sources.begin(); it != in.sources.end(); ++it)
+        out.sources.insert(it.key(), it.value() ? std::make_shared<SpelledSource>(it.value(), names) : nullptr);
+    return out;
+}
+
 // Lays documents out at a fixed 96 units per inch, whatever the screen.
 QPaintDevice* layoutDevice()
 {
@@ -297,9 +393,10 @@ bool PreparedReport::truncated() const { return d->truncated; }
 const ReportPageSetup& PreparedReport::pageSetup() const { return d->setup; }
 QSizeF PreparedReport::pageSizePoints() const { return d->paper; }
 
-PreparedReport::Status PreparedReport::prepare(const ReportInput& in, const ReportPageSetup* setup, Progress progress,
+PreparedReport::Status PreparedReport::prepare(const ReportInput& given, const ReportPageSetup* setup, Progress progress,
                                                int maxPages)
 {
+    const ReportInput in = spelledInput(given);
     Private& p = *d;
     p = Private();
     const QString where = in.fileName.isEmpty() ? in.name : in.fileName;
