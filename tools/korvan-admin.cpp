@@ -7,6 +7,7 @@
 #include "maintenance/ExcelImport.h"
 #include "platform/SpreadsheetReader.h"
 #include "platform/Clock.h"
+#include "platform/db/ConnInfo.h"
 #include "platform/db/Connection.h"
 #include "platform/IniSettings.h"
 #include "platform/ProgramFolder.h"
@@ -17,7 +18,6 @@
 #include <QElapsedTimer>
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -230,13 +230,8 @@ int demo(const QString& file, const QString& count)
 }
 // ---- a database on a server ----
 
-QString serverName(const QString& conninfo)
-{
-    // The connection string without a password, for the lines printed.
-    QString shown = conninfo;
-    shown.remove(QRegularExpression(QStringLiteral("password\\s*=\\s*('[^']*'|\\S+)")));
-    return shown.simplified();
-}
+// The connection string without a password, for the lines printed.
+QString serverName(const QString& conninfo) { return ConnInfo::withoutPassword(conninfo); }
 
 int serverInit(const QString& conninfo)
 {

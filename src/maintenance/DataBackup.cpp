@@ -120,7 +120,14 @@ RestoreOutcome Restore(Connection& c, const QString& backup, const QDateTime& no
         out.status = RestoreStatus::Refused;
         return out;
     }
-    return restoreStep([&] { return c.restoreFrom(backup, stampOf(now)); });
+    // A server keeps what it replaces in the backup folder (or, without one, beside the backup).
+    QString keepFolder;
+    try {
+        keepFolder = StoredFolder(c).trimmed();
+    } catch (const DbError&) {
+        // the restore then keeps it beside the backup
+    }
+    return restoreStep([&] { return c.restoreFrom(backup, stampOf(now), keepFolder); });
 }
 
 RestoreOutcome Restore(const QString& database, const QString& backup, const QDateTime& now)

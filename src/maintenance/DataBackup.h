@@ -56,7 +56,9 @@ DatabaseCheck CheckBackup(const Connection& c, const QString& backup);
 // spent afterwards (reach the restored database with c.reopen()). InUse while
 // another program instance uses the database. keptFile names the replaced
 // database where the engine keeps it (the file engine:
-// <database>.<yyyyMMdd-hhmmss>.before-restore next to it).
+// <database>.<yyyyMMdd-hhmmss>.before-restore next to it; a server: a dump
+// <database>-before-restore-<yyyyMMdd-hhmmss>.back in the backup folder, or
+// beside the backup when no folder is set).
 RestoreOutcome Restore(Connection& c, const QString& backup, const QDateTime& now);
 
 // The same for a database file nobody has open, which need not open at all

@@ -48,6 +48,9 @@ TFrmDataBack::TFrmDataBack(QWidget* parent) : QDialog(parent), ui(new Ui::TFrmDa
     connectReported(ui->RecoverData, &QPushButton::clicked, this, &TFrmDataBack::RecoverDataClick);
     connect(ui->btnClose, &QPushButton::clicked, this, &QDialog::reject);
     WindowKeys::forEditor(this, ui->btnOK, ui->btnClose);
+    // A server's backups are written by this computer's dump program, into a folder of this computer.
+    if (dmData->isConnected() && dmData->ADOcnn().engine() == Connection::Engine::Server)
+        ui->Label2->setText(QStringLiteral("注意：路径指的是本机上的目录，备份由本机的 pg_dump 写入"));
 
     try {
         ui->edtPath->setText(DataBackup::StoredFolder(dmData->ADOcnn()));

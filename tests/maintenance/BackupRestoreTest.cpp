@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -85,28 +86,42 @@ protected:
         ASSERT_TRUE(dmData->isConnected());
         EXPECT_TRUE(hasClient(db(), kAfter));
         EXPECT_TRUE(filesEndingWith(QDir(home()).filePath(QStringLiteral("data")), QStringLiteral(".before-restore")).isEmpty());
+        EXPECT_TRUE(QDir(backups).entryList({QStringLiteral("*before-restore*")}, QDir::Files).isEmpty());
         if (onServer()) EXPECT_TRUE(Schema::missingParts(db()).isEmpty());
         else EXPECT_TRUE(DatabaseCheck::of(dbFile()).ok());
     }
     // The file engine keeps the replaced file under keptName; a server keeps
-    // nothing beyond its backups.
-    void expectRestored(const QString& keptName)
+    // a dump of it beside the backup (no backup folder is set), returned.
+    QString expectRestored(const QString& keptName)
     {
-        ASSERT_TRUE(dmData->isConnected());
-        EXPECT_TRUE(hasClient(db(), kBefore));
-        EXPECT_FALSE(hasClient(db(), kAfter));
-        EXPECT_TRUE(Schema::missingParts(db()).isEmpty());
+        [&] {
+            ASSERT_TRUE(dmData->isConnected());
+            EXPECT_TRUE(hasClient(db(), kBefore));
+            EXPECT_FALSE(hasClient(db(), kAfter));
+            EXPECT_TRUE(Schema::missingParts(db()).isEmpty());
+        }();
         if (onServer()) {
             EXPECT_TRUE(filesEndingWith(QDir(home()).filePath(QStringLiteral("data")), QStringLiteral(".before-restore")).isEmpty());
-            return;
+            const QStringList kept = QDir(backups).entryList({QStringLiteral("*-before-restore-*.back")}, QDir::Files);
+            if (kept.size() != 1) {
+                ADD_FAILURE() << "kept copies: " << kept.join(QLatin1Char(' ')).toStdString();
+                return {};
+            }
+            const QString keptFile = QDir(backups).filePath(kept[0]);
+            EXPECT_TRUE(backupHasClient(keptFile, kAfter));
+            return keptFile;
         }
         const QStringList kept = filesEndingWith(QDir(home()).filePath(QStringLiteral("data")), QStringLiteral(".before-restore"));
-        ASSERT_EQ(kept.size(), 1);
+        if (kept.size() != 1) {
+            ADD_FAILURE() << "kept copies: " << kept.join(QLatin1Char(' ')).toStdString();
+            return {};
+        }
         EXPECT_EQ(kept[0], keptName);
         const QString keptFile = QDir(home()).filePath(QStringLiteral("data/") + kept[0]);
         EXPECT_TRUE(DatabaseCheck::of(keptFile).ok());
         auto old = Connection::open(keptFile, Schema::databasePassword());
         EXPECT_TRUE(hasClient(*old, kAfter));
+        return keptFile;
     }
 
 private:
@@ -182,10 +197,12 @@ TEST_P(RestoreCase, WindowRestoresOnlyAProvenBackupIntoAnUnusedDatabase)
     // Only a cancelled choice leaves "恢复" off; every attempt turns it on again.
     EXPECT_EQ(button(&frm, "RecoverData")->isEnabled(), !file.isEmpty());
     if (row.restores) {
-        expectRestored(QStringLiteral("Contract.mdb.20260309-100000.before-restore"));
+        const QString kept = expectRestored(QStringLiteral("Contract.mdb.20260309-100000.before-restore"));
         EXPECT_EQ(restarts, 1);
-        EXPECT_EQ(messages.shown().last().indexOf(QStringLiteral("Contract.mdb.20260309-100000.before-restore")) != -1,
-                  !onServer());
+        // The question names what was kept, on either engine.
+        EXPECT_TRUE(messages.shown().last().contains(QStringLiteral("（原来的数据库已保留为：%1）").arg(QDir::toNativeSeparators(kept))))
+            << messages.shown().last().toStdString();
+        if (onServer()) EXPECT_TRUE(kept.endsWith(QStringLiteral("-before-restore-20260309-100000.back"))) << kept.toStdString();
     } else {
         expectUnchanged();
         EXPECT_EQ(restarts, 0);
@@ -216,7 +233,8 @@ TEST_P(RestoreCase, AdminToolRestoresOnlyAProvenBackupIntoAnUnusedDatabase)
     other.reset();
     dmData->attach(secondConnection());
     if (row.restores && onServer()) {
-        expectRestored(QString());
+        const QString kept = expectRestored(QString());
+        EXPECT_TRUE(out.contains(kept)) << out.toStdString();
     } else if (row.restores) {
         const QStringList kept = filesEndingWith(QDir(home()).filePath(QStringLiteral("data")), QStringLiteral(".before-restore"));
         ASSERT_EQ(kept.size(), 1);
@@ -228,6 +246,17 @@ TEST_P(RestoreCase, AdminToolRestoresOnlyAProvenBackupIntoAnUnusedDatabase)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, RestoreCase, ::testing::ValuesIn(kRestoreRows), rowName);
+
+// The folder is one of the machine that writes the backup: the database's own
+// on the file engine, this computer on a server (its dump program writes it).
+TEST_F(BackupFixture, TheNoteSaysWhoseFolderThePathIs)
+{
+    TFrmDataBack frm;
+    auto* note = frm.findChild<QLabel*>(QStringLiteral("Label2"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->text(), onServer() ? QStringLiteral("注意：路径指的是本机上的目录，备份由本机的 pg_dump 写入")
+                                       : QStringLiteral("注意：路径指的是数据库所在机器上的目录"));
+}
 
 TEST_F(BackupFixture, WrongRestorePasswordKeepsTheConnectionAndChangesNothing)
 {

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 #include <functional>
 
 // Small helpers shared by the maintenance tests.
@@ -62,7 +63,7 @@ inline void refuseDeletes(Connection& c, const QString& table)
 }
 
 // Runs fn on what a backup file holds: the database file itself, or on the
-// test server a scratch database the dump is restored into.
+// test server a scratch database of our schema the dump is restored into.
 inline void withBackup(const QString& backup, const std::function<void(Connection&)>& fn)
 {
     if (!KorvanTest::onServer()) {
@@ -79,7 +80,9 @@ inline void withBackup(const QString& backup, const std::function<void(Connectio
         ~Drop() { admin.execScript(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name)); }
     } drop{*admin, name};
     auto c = Connection::openServer(KorvanTest::serverInfo(name));
-    c->restoreFrom(backup, QString());
+    Schema::create(*c);
+    QTemporaryDir kept;  // the scratch database's own copy, not the test's
+    c->restoreFrom(backup, QString(), kept.path());
     fn(*c->reopen());
 }
 

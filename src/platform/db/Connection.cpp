@@ -5,6 +5,7 @@
 namespace {
 std::atomic<int> lockWait{5000};
 std::atomic<int> networkWait{30000};
+std::atomic<int> toolWait{10 * 60 * 1000};
 }
 
 Connection::~Connection() = default;
@@ -23,6 +24,8 @@ QString serverUnreachableText(const QString& reason)
 {
     return QStringLiteral("无法连接数据库服务器：%1").arg(reason);
 }
+int Connection::toolWaitMs() { return toolWait.load(); }
+void Connection::setToolWaitMs(int ms) { toolWait.store(ms < 1 ? 1 : ms); }
 
 Connection::Transaction::Transaction(Connection& c, bool immediate) : c_(&c)
 {

@@ -108,6 +108,11 @@ public:
     // statements, backup steps), in milliseconds; 5000 unless set.
     static int lockWaitMs();
     static void setLockWaitMs(int ms);
+    // The bound on each run of the server's dump and restore programs, in
+    // milliseconds; ten minutes unless set (a real office's data takes a while).
+    // A run that takes longer is stopped and reported.
+    static int toolWaitMs();
+    static void setToolWaitMs(int ms);
 
     // The one bound on waiting for a server that does not answer (a network
     // that drops without closing, a server that hangs), in milliseconds;
@@ -145,10 +150,12 @@ public:
     // Refused with DbCode::Locked while another program instance uses the
     // database (this process's data module must have let go of it first). A
     // failure leaves the database as it was. Returns the name the replaced
-    // database is kept under, stamp in its name (the file engine; empty on a
-    // server, where the backups are the copies). Afterwards the database is
-    // reached through reopen(): this connection may still see the old one.
-    virtual QString restoreFrom(const QString& backup, const QString& stamp) = 0;
+    // database is kept under, stamp in its name: the file engine keeps the
+    // file beside it; a server writes a dump named "<database>-before-restore-
+    // <stamp>.back" into keepFolder (empty: the backup's folder) first, and
+    // restores nothing when it cannot. Afterwards the database is reached
+    // through reopen(): this connection may still see the old one.
+    virtual QString restoreFrom(const QString& backup, const QString& stamp, const QString& keepFolder) = 0;
     // Rewrites the database without its free space and refreshes the
     // planner's figures (file: VACUUM and a quick check; server: VACUUM
     // (ANALYZE)). Throws DbError, the database unchanged, when another

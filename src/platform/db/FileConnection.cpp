@@ -663,8 +663,9 @@ QHash<QString, QStringList> FileConnection::backupTables(const QString& file) co
     return provenFileTables(file, password_);
 }
 
-QString FileConnection::restoreFrom(const QString& backup, const QString& stamp)
+QString FileConnection::restoreFrom(const QString& backup, const QString& stamp, const QString& keepFolder)
 {
+    Q_UNUSED(keepFolder);  // the replaced file is kept beside the database
     return restoreDatabaseFile(path_, backup, stamp, password_);
 }
 

@@ -31,7 +31,7 @@ public:
     QString storedTableSql(const QString& table) override;
     std::unique_ptr<Connection> reopen() const override;
     QHash<QString, QStringList> backupTables(const QString& file) const override;
-    QString restoreFrom(const QString& backup, const QString& stamp) override;
+    QString restoreFrom(const QString& backup, const QString& stamp, const QString& keepFolder) override;
     void compact() override;
 
     // Tests only: runs while a restore holds the database alone, after the

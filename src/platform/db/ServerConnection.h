@@ -39,7 +39,7 @@ public:
     std::unique_ptr<Connection> reopen() const override;
     void reconnect() override;
     QHash<QString, QStringList> backupTables(const QString& file) const override;
-    QString restoreFrom(const QString& backup, const QString& stamp) override;
+    QString restoreFrom(const QString& backup, const QString& stamp, const QString& keepFolder) override;
     void compact() override;
 
 protected:
