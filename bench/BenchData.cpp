@@ -59,7 +59,7 @@ std::unique_ptr<Connection> openServerDemo(int contracts)
             auto c = Connection::openServer(serverInfo(partial));
             Schema::create(*c);
             FillDemoData(*c, contracts);
-            c->execScript(QStringLiteral("VACUUM (ANALYZE)"));
+            c->compact();  // the tables vacuumed and their figures made, as the program does
         }
         admin->execScript(QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(partial, name));
     }
