@@ -8,6 +8,7 @@
 #include "platform/Clock.h"
 #include "platform/GuardedApplication.h"
 #include "platform/Messages.h"
+#include "platform/MessageTitle.h"
 #include "platform/ProgramFolder.h"
 
 #include <QApplication>
@@ -44,7 +45,7 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     GuardedApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(AppStateRecord::ApplicationTitle);
+    setMessageTitle(AppStateRecord::ApplicationTitle);
     const QStringList a = app.arguments();
     g_out = a.value(1, QStringLiteral("build/shots"));
     if (g_out.startsWith(QLatin1Char('-'))) {

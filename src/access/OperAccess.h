@@ -25,3 +25,7 @@ void ShowModPass(QWidget* parent);
 // quotes, a quote inside a name doubled ('O''Neil'), so that
 // TdmData::deptNames reads the same names back.
 QString DeptListText(const QStringList& names);
+
+// The departments of a stored department text as a person reads them:
+// 'A','O''Neil' shows as "A，O'Neil"; empty for an empty text.
+QString DeptShownText(const QString& deptText);

@@ -17,6 +17,8 @@ QString DeptListText(const QStringList& names)
     return quoted.join(QLatin1Char(','));
 }
 
+QString DeptShownText(const QString& deptText) { return TDLGselectDeptSTR::namesIn(deptText).join(QStringLiteral("，")); }
+
 TDLGselectDeptSTR::TDLGselectDeptSTR(QWidget* parent) : QDialog(parent), ui(new Ui::TDLGselectDeptSTR)
 {
     ui->setupUi(this);

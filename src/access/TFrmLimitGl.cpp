@@ -3,6 +3,7 @@
 #include "ui_TFrmLimitGl.h"
 
 #include "access/CheckList.h"
+#include "access/OperAccess.h"
 #include "access/TDLGselectDeptSTR.h"
 #include "data/DataDm.h"
 #include "widgets/WindowKeys.h"
@@ -74,7 +75,7 @@ void TFrmLimitGl::clearInputs()
     ui->memMem->clear();
     ui->chkFlag->setChecked(false);
     ui->chkSH->setChecked(false);
-    ui->edtDept->clear();
+    setDeptText(QString());
     CheckList::setAllChecked(ui->clbLimits, false);
     setScope(0);
 }
@@ -93,7 +94,7 @@ void TFrmLimitGl::SetEditMode(int mode, const OperRecord& oper)
         ui->memMem->setPlainText(oper.mem);
         ui->chkFlag->setChecked(oper.disabled);
         ui->chkSH->setChecked(oper.approve);
-        ui->edtDept->setText(oper.scope == 2 ? oper.dept : QString());
+        setDeptText(oper.scope == 2 ? oper.dept : QString());
         setScope(oper.scope);
         Dataset held;
         dmData->OpenQuery(QStringLiteral("select * from OperLimit where F_OperName = ? COLLATE NOCASE "), held,
@@ -117,6 +118,13 @@ void TFrmLimitGl::setScope(int scope)
 {
     (scope == 1 ? ui->rbScope1 : scope == 2 ? ui->rbScope2 : ui->rbScope0)->setChecked(true);
     rgScopeClick();
+}
+
+// The box shows the names; the stored text is kept as it was read or chosen.
+void TFrmLimitGl::setDeptText(const QString& deptText)
+{
+    deptText_ = deptText;
+    ui->edtDept->setText(DeptShownText(deptText));
 }
 
 void TFrmLimitGl::rgScopeClick() { ui->pnlDept->setVisible(scope() == 2); }
@@ -143,8 +151,8 @@ void TFrmLimitGl::btnClearClick() { CheckList::setAllChecked(ui->clbLimits, fals
 
 void TFrmLimitGl::btnDeptClick()
 {
-    QString text = ui->edtDept->text();
-    if (TDLGselectDeptSTR::Select(text, this)) ui->edtDept->setText(text);
+    QString text = deptText_;
+    if (TDLGselectDeptSTR::Select(text, this)) setDeptText(text);
 }
 
 void TFrmLimitGl::btnSaveClick()
@@ -188,7 +196,7 @@ bool TFrmLimitGl::saveOperator(const QString& name)
                        {QStringLiteral("fFlag"), ui->chkFlag->isChecked() ? 1 : 0},
                        {QStringLiteral("xtFlag"), scope()},
                        {QStringLiteral("SHflag"), ui->chkSH->isChecked() ? 1 : 0},
-                       {QStringLiteral("dept"), scope() == 2 ? ui->edtDept->text().trimmed() : QString()}};
+                       {QStringLiteral("dept"), scope() == 2 ? deptText_.trimmed() : QString()}};
     if (!keepPassword) values.insert(QStringLiteral("fPassword"), SavePass(ui->edtPass->text()));
     try {
         Connection& c = dmData->ADOcnn();

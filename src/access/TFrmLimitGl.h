@@ -49,11 +49,13 @@ private:
     void FormCreate();
     void clearInputs();
     void setScope(int scope);
+    void setDeptText(const QString& deptText);
     void fillNameList();
     bool saveOperator(const QString& name);
 
     Ui::TFrmLimitGl* ui;
     int mode_ = NewMode;
     OperRecord oper_;
+    QString deptText_;  // the scope's departments in their stored form
     std::function<void(const QString&)> reopen_;
 };

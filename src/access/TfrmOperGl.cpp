@@ -90,7 +90,7 @@ void TfrmOperGl::showCurrent()
     QRadioButton* scopes[] = {ui->rbView0, ui->rbView1, ui->rbView2};
     for (int i = 0; i < 3; ++i) scopes[i]->setChecked(!QryOper.isEmpty() && oper.scope == i);
     ui->DBEdit1->setVisible(oper.scope == 2);
-    ui->DBEdit1->setText(oper.scope == 2 ? oper.dept : QString());
+    ui->DBEdit1->setText(oper.scope == 2 ? DeptShownText(oper.dept) : QString());
 }
 
 void TfrmOperGl::openEditor(int mode, const OperRecord& oper)

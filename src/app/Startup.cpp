@@ -8,6 +8,7 @@
 #include "data/DataDm.h"
 #include "platform/GuardedApplication.h"
 #include "platform/Messages.h"
+#include "platform/MessageTitle.h"
 #include "platform/ProgramFolder.h"
 
 #include <QApplication>
@@ -74,6 +75,13 @@ bool prepareProgramFolder(const QString& homeArgument, QString* error)
     return true;
 }
 
+void nameApplication()
+{
+    // The menu entry's name, so that desktops match the windows to it.
+    QGuiApplication::setDesktopFileName(QStringLiteral("korvan"));
+    setMessageTitle(AppStateRecord::ApplicationTitle);
+}
+
 int run(int argc, char** argv)
 {
     {
@@ -83,8 +91,7 @@ int run(int argc, char** argv)
         if (answerCommandLine(args)) return 0;
     }
     GuardedApplication app(argc, argv);
-    // The menu entry's name, so that desktops match the windows to it.
-    QGuiApplication::setDesktopFileName(QStringLiteral("korvan"));
+    nameApplication();
     initResources();
     QIcon icon;
     for (const char* size : {"32", "64", "256"})
@@ -93,7 +100,6 @@ int run(int argc, char** argv)
     QString folderError;
     if (!prepareProgramFolder(homeArgument(app.arguments()), &folderError)) {
         std::fprintf(stderr, "%s\n", folderError.toUtf8().constData());
-        QApplication::setApplicationDisplayName(AppStateRecord::ApplicationTitle);
         ShowMess(folderError, MessError);
         return 1;
     }
@@ -101,7 +107,6 @@ int run(int argc, char** argv)
     auto splash = std::make_unique<TfrmSplash>();
     splash->show();
     splash->setStatus(splash->status());
-    QApplication::setApplicationDisplayName(AppStateRecord::ApplicationTitle);
 
     TdmData dm;
     dmData = &dm;

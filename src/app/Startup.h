@@ -14,6 +14,9 @@ bool answerCommandLine(const QStringList& args);
 // Chooses and makes the program folder and records it (ProgramFolder::set);
 // false with a Chinese reason when there is none to be had.
 bool prepareProgramFolder(const QString& homeArgument, QString* error);
+// Names the program to the desktop (its menu entry) and in its message boxes.
+// Windows keep their own captions: no display name is set for Qt to append.
+void nameApplication();
 // Runs the program; returns the process exit code.
 int run(int argc, char** argv);
 }

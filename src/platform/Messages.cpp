@@ -1,4 +1,5 @@
 #include "platform/Messages.h"
+#include "platform/MessageTitle.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -11,13 +12,12 @@
 namespace {
 Gateways::MessageHandler g_message;
 Gateways::ModalHandler g_modal;
+QString g_title = QStringLiteral("Korvan");
 
 int showMessageBox(const QString& text, int kind)
 {
     QMessageBox box(QApplication::activeWindow());
-    box.setWindowTitle(QApplication::applicationDisplayName().isEmpty()
-                           ? QStringLiteral("Korvan")
-                           : QApplication::applicationDisplayName());
+    box.setWindowTitle(g_title);
     box.setText(text);
     switch (kind) {
     case MessQuestion: {
@@ -76,6 +76,9 @@ FailureScope::~FailureScope()
     }
     g_scopes.pop_back();
 }
+
+void setMessageTitle(const QString& title) { g_title = title; }
+QString messageTitle() { return g_title; }
 
 int ShowMess(const QString& text, int kind)
 {

@@ -70,7 +70,8 @@ protected:
 
 TEST_F(Operators, ListShowsOperatorsWithTheCurrentOnesScope)
 {
-    addOperator({QStringLiteral("张三"), {}, {}, 2, QStringLiteral("'销售部'"), true, false, QStringLiteral("负责华东")});
+    addOperator({QStringLiteral("张三"), {}, {}, 2, QStringLiteral("'销售部','O''Neil工作室'"), true, false,
+                 QStringLiteral("负责华东")});
     addOperator({QStringLiteral("李四"), {}, {}, 1});
     addOperator({QStringLiteral("停用者"), {}, {}, 0, {}, false, true});
     TfrmOperGl f;
@@ -82,7 +83,7 @@ TEST_F(Operators, ListShowsOperatorsWithTheCurrentOnesScope)
     EXPECT_TRUE(child<QCheckBox>(&f, "DBCheckBox1")->isChecked());
     EXPECT_TRUE(child<QRadioButton>(&f, "rbView2")->isChecked());
     EXPECT_TRUE(child<QLineEdit>(&f, "DBEdit1")->isVisibleTo(&f));
-    EXPECT_EQ(child<QLineEdit>(&f, "DBEdit1")->text(), QStringLiteral("'销售部'"));
+    EXPECT_EQ(child<QLineEdit>(&f, "DBEdit1")->text(), QStringLiteral("销售部，O'Neil工作室"));
     selectRow(f, QStringLiteral("李四"));
     EXPECT_TRUE(child<QRadioButton>(&f, "rbView1")->isChecked());
     EXPECT_FALSE(child<QCheckBox>(&f, "DBCheckBox1")->isChecked());
@@ -253,7 +254,7 @@ TEST_F(Operators, OnlyTheDepartmentScopeKeepsTheDepartments)
         TFrmLimitGl e;
         e.SetEditMode(TFrmLimitGl::EditMode, record(QStringLiteral("张三")));
         EXPECT_TRUE(child<QWidget>(&e, "pnlDept")->isVisibleTo(&e));
-        EXPECT_EQ(child<QLineEdit>(&e, "edtDept")->text(), QStringLiteral("'销售部'"));
+        EXPECT_EQ(child<QLineEdit>(&e, "edtDept")->text(), QStringLiteral("销售部"));
         child<QRadioButton>(&e, scope == 0 ? "rbScope0" : "rbScope1")->setChecked(true);
         EXPECT_FALSE(child<QWidget>(&e, "pnlDept")->isVisibleTo(&e));
         click(&e, "btnSave");
@@ -352,4 +353,53 @@ TEST_F(Operators, DepartmentsChosenInTheEditorRoundTrip)
     EXPECT_EQ(saved.scope, 2);
     EXPECT_EQ(saved.dept, QStringLiteral("'O''Neil'"));
     EXPECT_EQ(TdmData::deptNames(saved.dept), QStringList{QStringLiteral("O'Neil")});
+}
+
+TEST(DeptShown, StoredTextReadsAsNames)
+{
+    const struct {
+        const char* name;
+        const char* stored;
+        const char* shown;
+    } cases[] = {
+        {"plain", "'销售一部','销售二部'", "销售一部，销售二部"},
+        {"quote inside a name", "'销售一部','O''Neil工作室'", "销售一部，O'Neil工作室"},
+        {"empty", "", ""},
+        {"one name", "'财务部'", "财务部"},
+        {"typed without quotes", "销售, 财务部", "销售，财务部"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DeptShownText(QString::fromUtf8(c.stored)), QString::fromUtf8(c.shown));
+    }
+}
+
+TEST_F(Operators, EditorShowsDepartmentNamesAndSavesTheStoredTextAsItWas)
+{
+    // Spaced as an older copy wrote it: saving the operator unchanged must not rewrite it.
+    const QString stored = QStringLiteral("'销售一部', 'O''Neil工作室'");
+    addDepartments({QStringLiteral("销售一部"), QStringLiteral("O'Neil工作室"), QStringLiteral("财务部")});
+    addOperator({QStringLiteral("张三"), {}, {}, 2, stored});
+    {
+        TFrmLimitGl e;
+        e.SetEditMode(TFrmLimitGl::EditMode, record(QStringLiteral("张三")));
+        EXPECT_EQ(child<QLineEdit>(&e, "edtDept")->text(), QStringLiteral("销售一部，O'Neil工作室"));
+        click(&e, "btnSave");
+    }
+    EXPECT_EQ(record(QStringLiteral("张三")).dept, stored);
+
+    // The dialog starts from the stored names and its choice is shown as names too.
+    TFrmLimitGl e;
+    e.SetEditMode(TFrmLimitGl::EditMode, record(QStringLiteral("张三")));
+    modals.expect("TDLGselectDeptSTR", [](QDialog* d) {
+        EXPECT_EQ(ticked(d, "clbDept"), (QStringList{QStringLiteral("销售一部"), QStringLiteral("O'Neil工作室")}));
+        tick(d, "clbDept", QStringLiteral("销售一部"), false);
+        tick(d, "clbDept", QStringLiteral("财务部"));
+        click(d, "btnOk");
+        return d->result();
+    });
+    click(&e, "btnDept");
+    EXPECT_EQ(child<QLineEdit>(&e, "edtDept")->text(), QStringLiteral("O'Neil工作室，财务部"));
+    click(&e, "btnSave");
+    EXPECT_EQ(record(QStringLiteral("张三")).dept, QStringLiteral("'O''Neil工作室','财务部'"));
 }
