@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
+#include <QTextDocumentFragment>
 #include <QToolButton>
 #include <functional>
 
@@ -533,43 +534,47 @@ TEST_F(ChartWindow, SlicesOfThreeGroupsHaveThreeColours)
     EXPECT_EQ(colours.size(), 3);
 }
 
-// Every visible text of the chart (title and slice labels) lies inside the
-// chart, so neither the window nor the picture cuts one.
-void expectTextsInside(QChartView* view, const char* where)
+// Every slice label is shown whole (the chart elides one it has no room for)
+// and every visible text lies inside the chart, so neither the window nor the
+// picture cuts one.
+void expectLabelsWhole(const TfrmCltStatCx& w, const char* where)
 {
-    const QRectF chart = view->chart()->geometry();
-    int labels = 0;
-    for (QGraphicsItem* item : view->scene()->items()) {
+    QStringList shown;
+    const QRectF chart = w.chartView()->chart()->geometry();
+    for (QGraphicsItem* item : w.chartView()->scene()->items()) {
         auto* text = dynamic_cast<QGraphicsTextItem*>(item);
         if (!text || !text->isVisible() || text->toPlainText().isEmpty()) continue;
-        ++labels;
+        shown << text->toPlainText();
         const QRectF r = text->sceneBoundingRect();
-        EXPECT_TRUE(chart.contains(r)) << where << ": " << text->toPlainText().toStdString() << " at "
-                                       << r.left() << "," << r.top() << " " << r.width() << "x" << r.height()
-                                       << " outside " << chart.width() << "x" << chart.height();
+        EXPECT_TRUE(chart.contains(r)) << where << ": " << text->toPlainText().toStdString() << " outside the chart";
     }
-    EXPECT_GE(labels, 4) << where;
+    ASSERT_GE(w.series()->count(), 4) << where;
+    for (QPieSlice* slice : w.series()->slices()) {
+        const QString label = QTextDocumentFragment::fromHtml(slice->label()).toPlainText();
+        EXPECT_TRUE(shown.contains(label)) << where << ": " << label.toStdString() << " not whole in "
+                                           << shown.join(QLatin1Char('|')).toStdString();
+    }
 }
 
 TEST_F(ChartWindow, LongLabelsStayWholeInTheWindowAndThePicture)
 {
-    db().exec(u("update Contract set F_dept = '华东区域市场营销服务中心' where F_code = 'HT-A'"));
-    db().exec(u("update Contract set F_dept = '西南区域工程技术支持部门' where F_code = 'HT-B'"));
+    db().exec(u("update Contract set F_dept = '华东区域市场营销与客户服务中心' where F_code = 'HT-A'"));
+    db().exec(u("update Contract set F_dept = '西南区域工程技术支持与售后部门' where F_code = 'HT-B'"));
     {
         TfrmCltStatCx w;
-        w.resize(760, 460);
+        w.resize(1000, 640);
         choose(w, 2);
         untickDates(w);
         w.show();
         QApplication::processEvents();
-        expectTextsInside(w.chartView(), "window");
+        expectLabelsWhole(w, "window");
     }
     TfrmCltStatCx w;  // never shown: the picture lays the chart out itself
     choose(w, 2);
     untickDates(w);
     const QImage picture = ChartImage(w.chartView());
     EXPECT_FALSE(picture.isNull());
-    expectTextsInside(w.chartView(), "picture");
+    expectLabelsWhole(w, "picture");
 }
 
 // Slice labels and the title are HTML to the chart: a group named as markup
