@@ -6,6 +6,8 @@
 #include <QBuffer>
 #include <QChartView>
 #include <QFileInfo>
+#include <QGraphicsLayout>
+#include <QGraphicsScene>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -19,6 +21,15 @@ namespace {
 void ensureSize(QChartView* view)
 {
     if (view->width() < 320 || view->height() < 240) view->resize(qMax(view->width(), 800), qMax(view->height(), 500));
+    // A hidden view gets its resize event only when shown: the chart would
+    // still have its first, tiny size and draw an empty picture.
+    if (!view->isVisible() && view->chart()->size() != QSizeF(view->size())) {
+        view->chart()->resize(view->size());
+        view->setSceneRect(view->chart()->geometry());
+    }
+    // A view not shown since its last change lays the chart out now, so the
+    // picture has the labels where the window would put them.
+    if (QGraphicsLayout* layout = view->chart()->layout()) layout->activate();
 }
 
 void paintOnPage(QChartView* view, QPainter& p, const QRectF& page)
@@ -32,7 +43,8 @@ void PaintChart(QChartView* view, QPainter& painter, const QRectF& target)
 {
     ensureSize(view);
     painter.setRenderHint(QPainter::Antialiasing);
-    view->render(&painter, target, view->viewport()->rect(), Qt::KeepAspectRatio);
+    // From the scene, not the widget: a hidden view's viewport has no size yet.
+    view->scene()->render(&painter, target, view->chart()->geometry(), Qt::KeepAspectRatio);
 }
 
 QImage ChartImage(QChartView* view)

@@ -26,6 +26,13 @@ const QStringList& ContractStatGroupings()
     return texts;
 }
 
+QString ContractStatCaption(int grouping)
+{
+    QString caption = ContractStatGroupings().at(clampGrouping(grouping));
+    caption.remove(QLatin1Char(' '));
+    return caption;
+}
+
 SqlWithParams ContractStatSql(const ContractStatValues& v)
 {
     const QString column = QString::fromLatin1(kGroupings[clampGrouping(v.grouping)].column);
@@ -47,7 +54,7 @@ SqlWithParams ContractStatSql(const ContractStatValues& v)
 
 QString ContractStatTitle(int grouping)
 {
-    return ContractStatGroupings().at(clampGrouping(grouping)) + QStringLiteral("/合同档案统计分析直方图");
+    return ContractStatCaption(grouping) + QStringLiteral("/合同档案统计分析直方图");
 }
 
 QString ContractStatDefaultTitle() { return QStringLiteral("合同档案统计分析直方图"); }
@@ -57,4 +64,13 @@ QString ContractStatSliceLabel(const QString& group, double percentage)
     const QString name = group.isEmpty() ? QStringLiteral("(空)") : group;
     // Slice labels are HTML to the chart: a group named "R&D" or "<b>" shows as typed.
     return QStringLiteral("%1 %2%").arg(name.toHtmlEscaped()).arg(percentage * 100.0, 0, 'f', 1);
+}
+
+QColor ContractStatSliceColor(int index)
+{
+    // Tableau 10: equally light, clearly apart, none near black.
+    static const QRgb kColors[] = {0x4E79A7, 0xF28E2B, 0xE15759, 0x76B7B2, 0x59A14F,
+                                   0xEDC948, 0xB07AA1, 0xFF9DA7, 0x9C755F, 0xBAB0AC};
+    constexpr int count = int(sizeof(kColors) / sizeof(kColors[0]));
+    return QColor(kColors[((index % count) + count) % count]);
 }

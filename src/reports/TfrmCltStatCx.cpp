@@ -20,6 +20,14 @@
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QPointer>
+#include <QTextDocument>
+
+#include <algorithm>
+
+namespace {
+// The pie's share of its view when the labels leave it room.
+constexpr qreal kPieSize = 0.62;
+}
 
 void ShowCltStatCx(QWidget* parent)
 {
@@ -42,8 +50,10 @@ TfrmCltStatCx::TfrmCltStatCx(QWidget* parent) : QDialog(parent), ui(new Ui::Tfrm
     chart_->legend()->hide();
     Series1 = new QPieSeries(chart_);
     Series1->setObjectName(QStringLiteral("Series1"));
-    Series1->setPieSize(0.62);
+    Series1->setPieSize(kPieSize);
     chart_->addSeries(Series1);
+    // A wider or narrower view leaves the labels another room.
+    connect(chart_, &QChart::plotAreaChanged, this, &TfrmCltStatCx::fitPie);
     DBChart1 = new QChartView(chart_, ui->tsChart);
     DBChart1->setObjectName(QStringLiteral("DBChart1"));
     DBChart1->setRenderHint(QPainter::Antialiasing);
@@ -145,9 +155,32 @@ void TfrmCltStatCx::compute()
     for (int r = 0; r < QryMain.rowCount(); ++r) {
         QPieSlice* slice = Series1->append(QryMain.text(r, name), double(QryMain.integer(r, num)));
         slice->setLabelVisible(true);
+        slice->setColor(ContractStatSliceColor(r));
+        slice->setBorderColor(Qt::white);
     }
     for (QPieSlice* slice : Series1->slices()) slice->setLabel(ContractStatSliceLabel(slice->label(), slice->percentage()));
     setChartTitle(ContractStatTitle(v.grouping));
+    fitPie();
+}
+
+void TfrmCltStatCx::fitPie()
+{
+    const QRectF area = chart_->plotArea();
+    if (area.isEmpty()) return;
+    // Labels stand outside the pie at the end of an arm of 0.15 radius: the
+    // widest and the tallest label need their room beside and above the pie.
+    QSizeF text(0, 0);
+    for (QPieSlice* slice : Series1->slices()) {
+        QTextDocument doc;
+        doc.setDefaultFont(slice->labelFont());
+        doc.setHtml(slice->label());
+        text = text.expandedTo(doc.size());
+    }
+    const qreal arm = 1.15;
+    const qreal side = qMin(area.width(), area.height());
+    const qreal radius = std::min({kPieSize * side / 2, (area.width() / 2 - text.width() - 6) / arm,
+                                   (area.height() / 2 - text.height() - 6) / arm});
+    Series1->setPieSize(qBound(0.2, 2 * radius / side, kPieSize));
 }
 
 void TfrmCltStatCx::printUpper()
@@ -159,7 +192,7 @@ void TfrmCltStatCx::printUpper()
 QString TfrmCltStatCx::variable(const QString& name) const
 {
     if (name == QLatin1String("Memo1")) return chartTitle();
-    if (name == QLatin1String("Memo2")) return groupingText();
+    if (name == QLatin1String("Memo2")) return ContractStatCaption(ui->lbStatType->currentRow());
     if (name == QLatin1String("chartImage")) return ChartImageUrl(DBChart1);
     return CompanyVariables()(name);
 }

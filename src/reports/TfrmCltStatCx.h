@@ -32,11 +32,13 @@ public:
     QString chartTitle() const;
     QString groupingText() const;
     const Dataset& list() const { return QryMain; }
-    // Answers "Memo1" (chart title), "Memo2" (grouping), "chartImage" and the common variables.
+    // Answers "Memo1" (chart title), "Memo2" (grouping caption, unpadded for HTML),
+    // "chartImage" and the common variables.
     QString variable(const QString& name) const;
 
 private:
     void setChartTitle(const QString& title);
+    void fitPie();  // the pie as large as its labels leave it room to be
 
     Ui::TfrmCltStatCx* ui;
     QChart* chart_ = nullptr;

@@ -1,5 +1,6 @@
 #include "support/Fixture.h"
 
+#include "reports/ChartOutput.h"
 #include "reports/ContractFilter.h"
 #include "reports/ContractStat.h"
 #include "reports/DetailLists.h"
@@ -28,6 +29,8 @@
 #include <QPieSlice>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
+#include <QTextDocumentFragment>
 #include <QToolButton>
 #include <functional>
 
@@ -384,6 +387,42 @@ TEST_P(ContractStatCase, CountsAndSums)
 INSTANTIATE_TEST_SUITE_P(Options, ContractStatCase, ::testing::ValuesIn(kStatCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct CaptionCase {
+    const char* name;
+    int grouping;
+    const char* caption;
+};
+
+const CaptionCase kCaptionCases[] = {
+    {"Type", 0, "合同类型"},   {"Salesman", 1, "业务员"},         {"Department", 2, "部门"},
+    {"Status", 3, "合同状态"}, {"OutOfRangeIsTheFirst", 7, "合同类型"},
+};
+
+class ContractStatCaptionCase : public ::testing::TestWithParam<CaptionCase> {};
+
+TEST_P(ContractStatCaptionCase, TitleHasNoPaddingSpaces)
+{
+    const QString caption = QString::fromUtf8(GetParam().caption);
+    EXPECT_EQ(ContractStatCaption(GetParam().grouping), caption);
+    EXPECT_EQ(ContractStatTitle(GetParam().grouping), caption + QStringLiteral("/合同档案统计分析直方图"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Groupings, ContractStatCaptionCase, ::testing::ValuesIn(kCaptionCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ContractStatColours, TenDistinctThenAgain)
+{
+    QSet<QRgb> seen;
+    for (int i = 0; i < 10; ++i) {
+        const QColor c = ContractStatSliceColor(i);
+        seen.insert(c.rgb());
+        EXPECT_GT(c.lightness(), 90) << i;  // none near black
+    }
+    EXPECT_EQ(seen.size(), 10);
+    EXPECT_EQ(ContractStatSliceColor(10), ContractStatSliceColor(0));
+    EXPECT_EQ(ContractStatSliceColor(13), ContractStatSliceColor(3));
+}
+
 class ChartWindow : public DetailLists {
 protected:
     void choose(TfrmCltStatCx& w, int grouping) { w.findChild<QListWidget*>(QStringLiteral("lbStatType"))->setCurrentRow(grouping); }
@@ -406,7 +445,10 @@ TEST_F(ChartWindow, NothingAtOpeningThenEveryOptionComputes)
     EXPECT_EQ(w.chartTitle(), u("合同档案统计分析直方图"));
 
     choose(w, 1);  // computes at once
-    EXPECT_EQ(w.chartTitle(), u("业 务 员/合同档案统计分析直方图"));
+    // HTML would fold the caption's padding into one blank: titles leave it out,
+    // the list and its column keep the text as it is.
+    EXPECT_EQ(w.chartTitle(), u("业务员/合同档案统计分析直方图"));
+    EXPECT_EQ(w.findChild<QListWidget*>(QStringLiteral("lbStatType"))->currentItem()->text(), u("业 务 员"));
     EXPECT_EQ(w.grid()->columns()[0].title, u("业 务 员"));
     ASSERT_EQ(w.series()->count(), 2);  // 张三 (HT-A), 李四 (HT-B) signed this month
 
@@ -427,7 +469,7 @@ TEST_F(ChartWindow, NothingAtOpeningThenEveryOptionComputes)
     w.findChild<DateEdit*>(QStringLiteral("dtpBeginDate"))->setChecked(true);
     EXPECT_EQ(w.list().rowCount(), 0);
     EXPECT_EQ(w.series()->count(), 0);
-    EXPECT_EQ(w.chartTitle(), u("部    门/合同档案统计分析直方图"));
+    EXPECT_EQ(w.chartTitle(), u("部门/合同档案统计分析直方图"));
 
     w.findChild<DateEdit*>(QStringLiteral("dtpBeginDate"))->setChecked(false);
     w.findChild<QRadioButton*>(QStringLiteral("rbSFout"))->setChecked(true);
@@ -477,6 +519,64 @@ TEST_F(ChartWindow, ExportsPictureAndPdfWholeOrNotAtAll)
     EXPECT_EQ(QFileInfo(blocked).size(), 0);
 }
 
+TEST_F(ChartWindow, SlicesOfThreeGroupsHaveThreeColours)
+{
+    TfrmCltStatCx w;
+    choose(w, 3);
+    untickDates(w);
+    w.findChild<QRadioButton*>(QStringLiteral("rbSFin"))->setChecked(true);  // receivable: 执行中 and others
+    db().exec(u("update Contract set F_status = '终止', F_SFflag = 1 where F_code = 'HT-A'"));
+    db().exec(u("update Contract set F_status = '完成', F_SFflag = 1 where F_code = 'HT-B'"));
+    w.compute();
+    QSet<QRgb> colours;
+    for (QPieSlice* s : w.series()->slices()) colours.insert(s->color().rgb());
+    ASSERT_EQ(w.series()->count(), 3);
+    EXPECT_EQ(colours.size(), 3);
+}
+
+// Every slice label is shown whole (the chart elides one it has no room for)
+// and every visible text lies inside the chart, so neither the window nor the
+// picture cuts one.
+void expectLabelsWhole(const TfrmCltStatCx& w, const char* where)
+{
+    QStringList shown;
+    const QRectF chart = w.chartView()->chart()->geometry();
+    for (QGraphicsItem* item : w.chartView()->scene()->items()) {
+        auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+        if (!text || !text->isVisible() || text->toPlainText().isEmpty()) continue;
+        shown << text->toPlainText();
+        const QRectF r = text->sceneBoundingRect();
+        EXPECT_TRUE(chart.contains(r)) << where << ": " << text->toPlainText().toStdString() << " outside the chart";
+    }
+    ASSERT_GE(w.series()->count(), 4) << where;
+    for (QPieSlice* slice : w.series()->slices()) {
+        const QString label = QTextDocumentFragment::fromHtml(slice->label()).toPlainText();
+        EXPECT_TRUE(shown.contains(label)) << where << ": " << label.toStdString() << " not whole in "
+                                           << shown.join(QLatin1Char('|')).toStdString();
+    }
+}
+
+TEST_F(ChartWindow, LongLabelsStayWholeInTheWindowAndThePicture)
+{
+    db().exec(u("update Contract set F_dept = '华东区域市场营销与客户服务中心' where F_code = 'HT-A'"));
+    db().exec(u("update Contract set F_dept = '西南区域工程技术支持与售后部门' where F_code = 'HT-B'"));
+    {
+        TfrmCltStatCx w;
+        w.resize(1000, 640);
+        choose(w, 2);
+        untickDates(w);
+        w.show();
+        QApplication::processEvents();
+        expectLabelsWhole(w, "window");
+    }
+    TfrmCltStatCx w;  // never shown: the picture lays the chart out itself
+    choose(w, 2);
+    untickDates(w);
+    const QImage picture = ChartImage(w.chartView());
+    EXPECT_FALSE(picture.isNull());
+    expectLabelsWhole(w, "picture");
+}
+
 // Slice labels and the title are HTML to the chart: a group named as markup
 // shows as typed, never as markup, in the window and in its picture.
 TEST_F(ChartWindow, GroupsNamedAsMarkupShowAsTyped)
@@ -496,8 +596,8 @@ TEST_F(ChartWindow, GroupsNamedAsMarkupShowAsTyped)
     const QString all = shown.join(QLatin1Char('|'));
     EXPECT_TRUE(all.contains(u("R&D "))) << all.toStdString();
     EXPECT_TRUE(all.contains(u("<b>x</b> "))) << all.toStdString();
-    EXPECT_TRUE(all.contains(u("门/合同档案统计分析直方图"))) << all.toStdString();
-    EXPECT_EQ(w.chartTitle(), u("部    门/合同档案统计分析直方图"));
+    EXPECT_TRUE(all.contains(u("部门/合同档案统计分析直方图"))) << all.toStdString();
+    EXPECT_EQ(w.chartTitle(), u("部门/合同档案统计分析直方图"));
 }
 
 TEST_F(ChartWindow, ReportGetsTheChartTitleGroupingAndPicture)
@@ -506,8 +606,8 @@ TEST_F(ChartWindow, ReportGetsTheChartTitleGroupingAndPicture)
     w.printReport();  // nothing computed: nothing shown
     choose(w, 2);
     untickDates(w);
-    EXPECT_EQ(w.variable(QStringLiteral("Memo1")), u("部    门/合同档案统计分析直方图"));
-    EXPECT_EQ(w.variable(QStringLiteral("Memo2")), u("部    门"));
+    EXPECT_EQ(w.variable(QStringLiteral("Memo1")), u("部门/合同档案统计分析直方图"));
+    EXPECT_EQ(w.variable(QStringLiteral("Memo2")), u("部门"));
     EXPECT_TRUE(w.variable(QStringLiteral("chartImage")).startsWith(QStringLiteral("data:image/png;base64,")));
     bool shown = false;
     modals.expect(QStringLiteral("TfrmReportPreview"), [&](QDialog*) { shown = true; return int(QDialog::Rejected); });

@@ -232,8 +232,10 @@ void chartShots()
         QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
                                                        QStringLiteral("-singlefile"), pdf, tmp.filePath(QStringLiteral("p"))});
         QLabel label;
-        label.setPixmap(QPixmap(tmp.filePath(QStringLiteral("p.png"))));
-        label.adjustSize();
+        const QPixmap page(tmp.filePath(QStringLiteral("p.png")));
+        label.setPixmap(page);
+        // The whole page: adjustSize would cut a window to two thirds of the screen.
+        label.setFixedSize(page.size());
         Shots::save(&label, QStringLiteral("reports_cltstatcx_pdf"));
     }
     ReportJob job = ListReportJob(QStringLiteral("frStatFx"), f.grid(), [&f](const QString& n) { return f.variable(n); }, &f);
