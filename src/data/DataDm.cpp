@@ -191,10 +191,7 @@ bool TdmData::tryConnect(const QString& file, bool createWhenMissing)
         return false;
     }
     try {
-        const OpenDiagnosis d = DiagnoseOpenedFile(
-            file,
-            c->hasTable(QStringLiteral("Contract")),
-            c->scalar(QStringLiteral("PRAGMA page_size")).toInt());
+        const OpenDiagnosis d = DiagnoseOpenedFile(file, *c);
         if (!d.text.isEmpty()) {
             c.reset();
             ShowMess(d.text + kUnchanged, MessWarning);

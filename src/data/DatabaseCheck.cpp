@@ -19,10 +19,7 @@ DatabaseCheck DatabaseCheck::of(const QString& file)
         return r;
     }
     try {
-        const OpenDiagnosis d = DiagnoseOpenedFile(
-            file,
-            c->hasTable(QStringLiteral("Contract")),
-            c->scalar(QStringLiteral("PRAGMA page_size")).toInt());
+        const OpenDiagnosis d = DiagnoseOpenedFile(file, *c);
         if (!d.text.isEmpty()) {
             r.status = d.problem == OpenProblem::Damaged ? Status::Damaged : Status::CannotOpen;
             r.problems = 1;

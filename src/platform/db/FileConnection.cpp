@@ -553,8 +553,7 @@ QHash<QString, QStringList> provenFileTables(const QString& file, const QString&
     QString problem;
     QHash<QString, QStringList> tables;
     try {
-        opened = DiagnoseOpenedFile(file, c->hasTable(QStringLiteral("Contract")),
-                                    c->scalar(QStringLiteral("PRAGMA page_size")).toInt());
+        opened = DiagnoseOpenedFile(file, *c);
         if (opened.text.isEmpty()) {
             const Dataset check = c->query(QStringLiteral("PRAGMA integrity_check"));
             QStringList lines;

@@ -1,5 +1,6 @@
 #include "platform/db/OpenFailure.h"
 
+#include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 
 #include <QFile>
@@ -59,13 +60,14 @@ OpenDiagnosis fileProblem(const QString& path)
 const QString kDamaged = QStringLiteral("已损坏（文件不完整或数据页损坏）。");
 }
 
-OpenDiagnosis DiagnoseOpenedFile(const QString& path, bool hasContractTable, int pageSize)
+OpenDiagnosis DiagnoseOpenedFile(const QString& path, Connection& c)
 {
     OpenDiagnosis d = fileProblem(path);
     if (!d.text.isEmpty()) return d;
-    if (!hasContractTable)
+    if (!c.hasTable(QStringLiteral("Contract")))
         return said(OpenProblem::NotOurs, path, QStringLiteral("是一个数据库，但不是本软件的合同数据库（缺少合同表）。"));
-    if (looksTruncated(path, pageSize)) return said(OpenProblem::Damaged, path, kDamaged);
+    if (looksTruncated(path, c.scalar(QStringLiteral("PRAGMA page_size")).toInt()))
+        return said(OpenProblem::Damaged, path, kDamaged);
     return {};
 }
 

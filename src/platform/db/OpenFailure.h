@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 
+class Connection;
 class DbError;
 
 // Why an existing database file could not be opened, told apart from the file
@@ -15,7 +16,7 @@ struct OpenDiagnosis {
 
 // From the error the open threw and a look at the file's size and first page.
 OpenDiagnosis DiagnoseOpenFailure(const QString& path, const DbError& error);
-// A file that opened with the password: not ours without the contract table,
-// damaged when its size is not a whole number of pages; an empty text when it
-// is fine.
-OpenDiagnosis DiagnoseOpenedFile(const QString& path, bool hasContractTable, int pageSize);
+// A file that opened with the password (c is its connection): not ours without
+// the contract table, damaged when its size is not a whole number of pages; an
+// empty text when it is fine. Throws the DbError of a file that fails while read.
+OpenDiagnosis DiagnoseOpenedFile(const QString& path, Connection& c);
