@@ -4,6 +4,45 @@
 #include "data/PubUnit.h"
 #include "platform/db/Dataset.h"
 
+#include <QRegularExpression>
+#include <cmath>
+
+namespace {
+// A value that stands for "no date": a date before 1901-08-14 in a date field,
+// or in a text field that holds a date (a computed column loses its type).
+bool isEmptyDateValue(const Dataset* ds, int row, int field)
+{
+    if (!ds || field < 0 || ds->isNull(row, field)) return false;
+    const FieldInfo& f = ds->field(field);
+    if (f.isDate()) return IsEmptyDate(ds->text(row, field));
+    if (f.kind != FieldKind::Text && f.kind != FieldKind::Memo && f.kind != FieldKind::Unknown) return false;
+    static const QRegularExpression date(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}([ T]\\d{2}:\\d{2}(:\\d{2}(\\.\\d+)?)?)?$"));
+    const QString t = ds->text(row, field).trimmed();
+    return date.match(t).hasMatch() && IsEmptyDate(t);
+}
+
+bool isNumber(const Dataset* ds, int field) { return ds && field >= 0 && ds->field(field).isNumeric(); }
+
+// A rate (F_rate, a column titled 税率…) prints as a percentage: a fraction
+// such as 0.06 as "6%", a value already in percent such as 13 as "13%".
+QString percentText(double value)
+{
+    const double percent = std::abs(value) < 1 ? value * 100 : value;
+    QString t = QString::number(percent, 'f', 2);
+    while (t.endsWith(QLatin1Char('0'))) t.chop(1);
+    if (t.endsWith(QLatin1Char('.'))) t.chop(1);
+    if (t == QLatin1String("-0")) t = QStringLiteral("0");
+    return t + QLatin1Char('%');
+}
+
+bool isRateName(const Dataset* ds, int field)
+{
+    return isNumber(ds, field) && ds->field(field).name.endsWith(QLatin1String("rate"), Qt::CaseInsensitive);
+}
+
+bool isRateTitle(const QString& title) { return title.trimmed().endsWith(QChar(0x7387)); }  // 率
+}
+
 DatasetReportSource::DatasetReportSource(const Dataset* ds, QString moneyFormat) : ds_(ds), money_(std::move(moneyFormat)) {}
 
 int DatasetReportSource::rowCount() const { return ds_ ? ds_->rowCount() : 0; }
@@ -24,13 +63,13 @@ QString DatasetReportSource::formatNumber(int field, double value) const
 QString DatasetReportSource::text(int row, int field) const
 {
     const FieldInfo& f = ds_->field(field);
-    if (ds_->isNull(row, field)) return {};
+    if (ds_->isNull(row, field) || isEmptyDateValue(ds_, row, field)) return {};
+    if (isRateName(ds_, field)) return percentText(ds_->number(row, field));
     switch (f.kind) {
     case FieldKind::Blob: return {};
     case FieldKind::Date:
     case FieldKind::DateTime: {
         const QString t = ds_->text(row, field);
-        if (IsEmptyDate(t)) return {};
         return f.kind == FieldKind::Date ? t.left(10) : t;
     }
     case FieldKind::Real:
@@ -70,18 +109,21 @@ GridReportSource::GridReportSource(const DataGrid* grid)
     }
 }
 
-namespace {
-bool isDateField(const Dataset* ds, int field) { return ds && field >= 0 && ds->field(field).isDate(); }
-}
-
 QString GridReportSource::text(int row, int field) const
 {
     const int c = gridColumnOfField_.value(field, -1);
     if (c < 0) return DatasetReportSource::text(row, field);
-    const QString t = grid_->displayText(row, c);
+    return columnText(row, c, field);
+}
+
+QString GridReportSource::columnText(int row, int column, int field) const
+{
     // Reports leave every empty date blank, whatever the grid's own date rule.
-    if (isDateField(ds_, field) && IsEmptyDate(ds_->text(row, field))) return {};
-    return t;
+    if (isEmptyDateValue(ds_, row, field)) return {};
+    if (isNumber(ds_, field) && !ds_->isNull(row, field)
+        && (isRateName(ds_, field) || isRateTitle(grid_->columns()[column].title)))
+        return percentText(ds_->number(row, field));
+    return grid_->displayText(row, column);
 }
 
 QString GridReportSource::sumText(int field) const
@@ -104,9 +146,7 @@ QString GridReportSource::cellText(int row, int column) const
 {
     if (column < 0 || column >= shown_.size()) return {};
     const int c = shown_[column];
-    const int f = ds_ ? ds_->fieldIndex(grid_->columns()[c].fieldName) : -1;
-    if (isDateField(ds_, f) && IsEmptyDate(ds_->text(row, f))) return {};
-    return grid_->displayText(row, c);
+    return columnText(row, c, ds_ ? ds_->fieldIndex(grid_->columns()[c].fieldName) : -1);
 }
 
 QStringList GridReportSource::footerTexts() const

@@ -6,6 +6,7 @@
 #include "data/DemoData.h"
 #include "data/ReportServices.h"
 #include "platform/report/ReportFiles.h"
+#include "widgets/ReportSources.h"
 
 namespace {
 
@@ -104,6 +105,114 @@ TEST_F(ShippedTemplates, ReceiptsReportHoldsOnlyTheCurrentContractsReceipts)
     for (const QString& f : first)
         if (!own.contains(f)) EXPECT_FALSE(text.contains(squeezed(f))) << "receipt of another contract: " << f.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("往来款项（%1条）").arg(own.size())));
+}
+
+// --- the one-contract sheets ---
+
+const char* const kSheets[] = {"frHtXianqing", "frHtShouKuan", "frHtZhiXing", "frHtBianGeng",
+                               "frHTreport1",  "frHTreport2",  "frHTreport3", "frHTreport4"};
+
+class ContractSheet : public ShippedTemplates, public ::testing::WithParamInterface<const char*> {
+protected:
+    // The second contract with no approver, no dates (the stored empty date or
+    // older) and amounts wider than the demo's, in itself and its records.
+    void SetUp() override
+    {
+        ShippedTemplates::SetUp();
+        if (IsSkipped()) return;
+        b.firstShow();
+        ASSERT_GT(b.QryMain().rowCount(), 1);
+        b.mainGrid()->setCurrentRow(1);
+        const QVariant id = b.QryMain().value(QStringLiteral("F_ID"));
+        const QVariant clt = b.currentCltId();
+        db().exec(QStringLiteral("update Contract set F_SHemp = '', F_totalPrice = 123456789.5, F_date = '1900-08-14', "
+                                 "F_beginDate = '1899-12-30', F_endDate = '1900-08-14', F_editDate = '1900-08-14' where F_ID = ?"),
+                  {id});
+        db().exec(QStringLiteral("update t_SKrec set F_YSprice = 98765432.1, F_SKprice = 87654321.25, F_YSdate = '1900-08-14', "
+                                 "F_SKdate = '1899-12-30' where F_cltID = ?"),
+                  {clt});
+        db().exec(QStringLiteral("insert into t_BGrec(F_cltID,F_HTcode,F_BGitem,F_BGbegin,F_BGend,F_STemp,F_STdate,F_PZemp,F_PZdate) "
+                                 "values(?,'X','合同金额','1','2','张三','1900-08-14','','1900-08-14')"),
+                  {clt});
+        db().exec(QStringLiteral("insert into t_ZXrec(F_cltID,F_ZXdate,F_ZXmem,F_editDate) values(?,'1900-08-14','开工','1899-12-30')"),
+                  {clt});
+        b.RefreshContracts();
+        ASSERT_TRUE(b.locateContract(id.toLongLong()));
+        code = b.QryMain().text(QStringLiteral("F_code"));
+    }
+    QString render()
+    {
+        const QString name = QString::fromLatin1(GetParam());
+        return pdfText(writePdf(MakeReportInput(ContractReports::makeJob(&b, name, nullptr)), name), false);
+    }
+    ContractBrowser b;
+    QString code;
+};
+
+// The approver's place says 未审批, empty dates print nothing, and amounts,
+// dates and codes are never broken across lines.
+TEST_P(ContractSheet, UnapprovedUndatedAndWideAmountsReadWell)
+{
+    const QString text = render();
+    EXPECT_TRUE(text.contains(QStringLiteral("未审批"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("1900-"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("1899-"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("{{")));
+    EXPECT_TRUE(text.contains(code)) << "code broken: " << code.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("123,456,789.50"))) << text.toStdString();
+    // Sheets that list the receipts print each amount whole: no line ends inside one.
+    for (const QString& a : {QStringLiteral("98,765,432.10"), QStringLiteral("87,654,321.25")})
+        if (squeezed(text).contains(a)) EXPECT_TRUE(text.contains(a)) << a.toStdString() << " broken";
+    static const QRegularExpression brokenDate(QStringLiteral("\\b\\d{4}-\\d{2}-?\\s*\\n"));
+    EXPECT_FALSE(brokenDate.match(text).hasMatch()) << text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ContractSheet, ::testing::ValuesIn(kSheets),
+                         [](const auto& info) { return std::string(info.param); });
+
+// --- the values a report prints ---
+
+// Rates print as percentages; dates before 1901-08-14 print nothing, also when
+// a computed column hands them over as text.
+TEST_F(ShippedTemplates, RatesAndEmptyDatesInEverySource)
+{
+    struct Row {
+        const char* name;
+        const char* field;
+        const char* printed;
+    };
+    const Row rows[] = {
+        {"fraction rate by name", "F_rate", "6%"},
+        {"rate already in percent", "F_taxRate", "13%"},
+        {"rate with a fraction of a percent", "F_loanRate", "4.35%"},
+        {"custom number titled 税率", "F_SZ3", "13%"},
+        {"custom number titled otherwise", "F_SZ1", "250"},
+        {"stored empty date", "F_date", ""},
+        {"older date", "F_endDate", ""},
+        {"empty date as text", "F_textDate", ""},
+        {"empty date-time as text", "F_textTime", ""},
+        {"real date as text", "F_goodDate", "2026-03-01"},
+        {"plain text like a number", "F_code", "1900-08"},
+    };
+    db().exec(QStringLiteral("update Contract set F_date = '1900-08-14', F_endDate = '1899-12-30', F_SZ1 = 250, F_SZ3 = 0.13, "
+                             "F_code = '1900-08'"));
+    showList(QStringLiteral("select F_code,F_date,F_endDate,F_SZ1,F_SZ3,0.06 as F_rate,13 as F_taxRate,0.0435 as F_loanRate,"
+                            "'1900-08-14' as F_textDate,'1900-08-14 00:00:00' as F_textTime,'2026-03-01' as F_goodDate "
+                            "from Contract order by F_ID"),
+             {{"F_code", "合同编号"}, {"F_date", "签订日期"}, {"F_endDate", "截止日期"}, {"F_SZ1", "数量"}, {"F_SZ3", "税率"},
+              {"F_rate", "费率"}, {"F_taxRate", "税"}, {"F_loanRate", "贷款"}, {"F_textDate", "日期"}, {"F_textTime", "时间"},
+              {"F_goodDate", "验收"}});
+    const DatasetReportSource plain(&ds);
+    const GridReportSource shown(grid.get());
+    for (const Row& r : rows) {
+        const int f = ds.fieldIndex(QLatin1String(r.field));
+        ASSERT_GE(f, 0) << r.name;
+        const QString want = QString::fromUtf8(r.printed);
+        EXPECT_EQ(shown.text(0, f), want) << r.name;
+        EXPECT_EQ(shown.cellText(0, f), want) << r.name;  // the columns are the fields in order
+        // Without the grid only the field's name tells a rate.
+        if (QLatin1String(r.field) != QLatin1String("F_SZ3")) EXPECT_EQ(plain.text(0, f), want) << r.name;
+    }
 }
 
 // --- the list windows' reports ---
