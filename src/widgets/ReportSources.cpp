@@ -4,7 +4,6 @@
 #include "data/PubUnit.h"
 #include "platform/db/Dataset.h"
 
-#include <QRegularExpression>
 #include <cmath>
 
 namespace {
@@ -16,9 +15,13 @@ bool isEmptyDateValue(const Dataset* ds, int row, int field)
     const FieldInfo& f = ds->field(field);
     if (f.isDate()) return IsEmptyDate(ds->text(row, field));
     if (f.kind != FieldKind::Text && f.kind != FieldKind::Memo && f.kind != FieldKind::Unknown) return false;
-    static const QRegularExpression date(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}([ T]\\d{2}:\\d{2}(:\\d{2}(\\.\\d+)?)?)?$"));
+    // Checked by hand rather than by a pattern: this runs for every text cell of a long list.
     const QString t = ds->text(row, field).trimmed();
-    return date.match(t).hasMatch() && IsEmptyDate(t);
+    if (t.size() < 10 || t[4] != QLatin1Char('-') || t[7] != QLatin1Char('-')) return false;
+    if (t.size() > 10 && t[10] != QLatin1Char(' ') && t[10] != QLatin1Char('T')) return false;
+    for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (!t[i].isDigit()) return false;
+    return IsEmptyDate(t);
 }
 
 bool isNumber(const Dataset* ds, int field) { return ds && field >= 0 && ds->field(field).isNumeric(); }
