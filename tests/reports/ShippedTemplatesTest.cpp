@@ -143,17 +143,22 @@ protected:
     QString render()
     {
         const QString name = QString::fromLatin1(GetParam());
-        return pdfText(writePdf(MakeReportInput(ContractReports::makeJob(&b, name, nullptr)), name), false);
+        const QString pdf = writePdf(MakeReportInput(ContractReports::makeJob(&b, name, nullptr)), name);
+        pages = pdfPages(pdf);
+        return pdfText(pdf, false);
     }
+    int pages = 0;
     ContractBrowser b;
     QString code;
 };
 
-// The approver's place says 未审批, empty dates print nothing, and amounts,
-// dates and codes are never broken across lines.
+// The approver's place says 未审批, empty dates print nothing, amounts, dates
+// and codes are never broken across lines, and the company name heads each
+// page once.
 TEST_P(ContractSheet, UnapprovedUndatedAndWideAmountsReadWell)
 {
     const QString text = render();
+    EXPECT_EQ(text.count(QStringLiteral("示例贸易有限公司")), pages);
     EXPECT_TRUE(text.contains(QStringLiteral("未审批"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("1900-"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("1899-"))) << text.toStdString();
