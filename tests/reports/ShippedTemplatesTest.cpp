@@ -75,6 +75,48 @@ TEST_F(ShippedTemplates, TheContractListPrintsEveryContract)
     EXPECT_TRUE(text.contains(QStringLiteral("合同总数：%1个").arg(b.QryMain().rowCount())));
 }
 
+// The list of a demo office's contracts: landscape A4, every contract on one
+// line with its code, dates and amount whole, in a handful of pages.
+class ContractListPages : public ReportTest {
+protected:
+    void SetUp() override
+    {
+        ReportTest::SetUp();
+        if (IsSkipped()) return;
+        FillDemoData(db(), 198);
+        db().exec(QStringLiteral("update Contract set F_GDflag = false"));  // the list shows every contract
+        AppState().CompanyName = QStringLiteral("示例贸易有限公司");
+    }
+};
+
+TEST_F(ContractListPages, OneLinePerContractInAtMostEightPages)
+{
+    ContractBrowser b;
+    b.firstShow();
+    ASSERT_EQ(b.QryMain().rowCount(), 198);
+    const QString pdf = writePdf(MakeReportInput(ContractReports::makeJob(&b, QStringLiteral("frHtList"), nullptr)),
+                                 QStringLiteral("list198"));
+    EXPECT_LE(pdfPages(pdf), 8);
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'));
+    const DataGrid* g = b.mainGrid();
+    const auto shown = [&](int row, const char* field) { return g->displayText(row, g->columnOfField(QString::fromLatin1(field))); };
+    int companyLines = 0;
+    for (const QString& l : lines) companyLines += l.contains(QStringLiteral("示例贸易有限公司"));
+    EXPECT_EQ(companyLines, pdfPages(pdf));  // once per page
+    for (int r = 0; r < 198; ++r) {
+        const QString code = shown(r, "F_code");
+        const auto line = std::find_if(lines.begin(), lines.end(), [&](const QString& l) {
+            return l.contains(QStringLiteral(" ") + code + QStringLiteral(" ")) || l.startsWith(code + QStringLiteral(" "));
+        });
+        ASSERT_NE(line, lines.end()) << "code broken or missing: " << code.toStdString();
+        for (const char* f : {"F_date", "F_totalPrice"})
+            EXPECT_TRUE(line->contains(shown(r, f))) << code.toStdString() << " " << f << ": " << line->toStdString();
+    }
+}
+
 // A detail list left on another contract (its page not in front) must not put
 // that contract's receipts under the current one.
 TEST_F(ShippedTemplates, ReceiptsReportHoldsOnlyTheCurrentContractsReceipts)
