@@ -145,7 +145,7 @@ QString GenerateTemplate(const ReportLayout& l)
                         "table.grid th { background-color: #e4e4e4; font-weight: bold; border: 1px solid #000000; }\n"
                         "table.grid td { border: 1px solid #000000; }\n"
                         "tr.total td { font-weight: bold; background-color: #f0f0f0; }\n"
-                        "th, td.n, td.right, td.center { white-space: nowrap; }\n"
+                        "td.n, td.right, td.center { white-space: nowrap; }\n"
                         "</style>\n")
              .arg(l.bodyPt).arg(l.headingPt).arg(l.bodyPt + 1);
     if (!l.title.trimmed().isEmpty()) t += QStringLiteral("<h1>%1</h1>\n").arg(html(l.title));

@@ -298,7 +298,21 @@ void TfrmReportDesign::readVisual()
     l.subtitle = ui->edtSubtitle->text();
     l.bodyPt = ui->spBodyFont->value();
     l.headingPt = ui->spHeadFont->value();
+    const bool wasGrid = l.gridColumns;
     l.gridColumns = ui->chkGridColumns->isChecked();
+    if (wasGrid && !l.gridColumns && l.columns.isEmpty()) {
+        // Leaving the grid's columns starts from the columns the grid shows.
+        if (const auto s = input_.sources.value(l.source))
+            for (const ReportColumn& c : s->columns()) {
+                LayoutColumn col;
+                col.field = c.field;
+                col.title = c.title.simplified().isEmpty() ? c.field : c.title.simplified();
+                col.format = GuessFormat(c.field);
+                col.align = c.align;
+                l.columns << col;
+            }
+        fillColumns();
+    }
     l.numbered = ui->chkNumbered->isChecked();
     l.totals = ui->chkTotals->isChecked();
     ui->chkTotals->setEnabled(!l.gridColumns);

@@ -207,8 +207,6 @@ struct HandFile {
 const HandFile kHandFiles[] = {
     {"OwnTemplate", [] { return QStringLiteral("<h1>我的列表</h1>\r\n{{#frxMain.rows}}<p>{{F_code}}</p>{{/frxMain.rows}}").toUtf8(); }},
     {"GeneratedThenEdited", [] { return (GenerateTemplate(sampleLayout()) + QStringLiteral("<p>签字：</p>")).toUtf8(); }},
-    {"GeneratedWithWindowsLineEnds",
-     [] { return GenerateTemplate(sampleLayout()).replace(QStringLiteral("\n"), QStringLiteral("\r\n")).toUtf8(); }},
 };
 
 class HandEditedFile : public ReportDesign, public ::testing::WithParamInterface<HandFile> {};

@@ -4,6 +4,12 @@
 #include "contracts/ContractReports.h"
 #include "data/AppState.h"
 #include "data/DemoData.h"
+#include "data/PubUnit.h"
+#include "reports/ContractFilter.h"
+#include "reports/TfrmSKdetailTJ.h"
+#include "widgets/DateEdit.h"
+
+#include <QToolButton>
 #include "data/ReportServices.h"
 #include "platform/report/ReportFiles.h"
 
@@ -238,6 +244,27 @@ TEST_P(ListTemplate, PrintsTitlePeriodAndTheFirstRow)
 
 INSTANTIATE_TEST_SUITE_P(Rows, ListTemplate, ::testing::ValuesIn(kLists),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Receipts count positive, payments negative: the sums of the amount columns
+// are receivables minus payables.
+TEST_F(ShippedTemplates, ReceiptDetailsPrintTheSumsOfTheirAmounts)
+{
+    const QString from = QStringLiteral(" from t_SKrec as sk left join Contract as c on sk.F_cltID = c.F_cltID");
+    ASSERT_GT(db().scalar(QStringLiteral("select count(*)") + from + QStringLiteral(" where c.F_SFflag = -1")).toInt(), 0);
+    TfrmSKdetailTJ w;
+    w.filter()->fromDate()->setChecked(false);
+    w.filter()->toDate()->setChecked(false);
+    w.findChild<QToolButton*>(QStringLiteral("tbQuery"))->click();
+    ASSERT_EQ(w.grid()->dataset()->rowCount(), db().scalar(QStringLiteral("select count(*)") + from).toInt());
+    const QString text = pdfText(writePdf(MakeReportInput(ListReportJob(QStringLiteral("frSKdetailTj"), w.grid())),
+                                          QStringLiteral("skdetail")));
+    const qsizetype total = text.lastIndexOf(QStringLiteral("合计"));
+    ASSERT_GE(total, 0);
+    for (const char* price : {"F_YSprice", "F_SKprice", "F_KPprice"}) {
+        const double sum = db().scalar(QStringLiteral("select sum(sk.%1*c.F_SFflag)").arg(QLatin1String(price)) + from).toDouble();
+        EXPECT_TRUE(text.mid(total).contains(FormatFloat(AppState().MoneyFormat, sum))) << price << " " << sum;
+    }
+}
 
 TEST(ShippedNames, EveryNameHasADefaultThatChecks)
 {
