@@ -23,7 +23,10 @@
 namespace {
 constexpr int kPreviewPages = 20;  // the live preview stops there
 constexpr int kTypingDelay = 600;  // ms after the last key in the text
-constexpr int kVisualDelay = 120;  // ms after a change on the visual page
+constexpr int kVisualDelay = 60;   // ms after a change on the visual page
+// A change shows first on the page in view, laid out alone; the pages up to
+// kPreviewPages follow once the changes pause.
+constexpr int kFullDelay = 700;
 
 const QString kNote = QStringLiteral("此模板已手工修改，只能在“高级”页编辑。");
 
@@ -112,7 +115,14 @@ TfrmReportDesign::TfrmReportDesign(QWidget* parent) : QDialog(parent), ui(new Ui
 
     refreshTimer_ = new QTimer(this);
     refreshTimer_->setSingleShot(true);
-    connect(refreshTimer_, &QTimer::timeout, this, &TfrmReportDesign::refreshPreview);
+    connect(refreshTimer_, &QTimer::timeout, this, [this] {
+        preparePreview(view_->page() + 1);
+        fullTimer_->start();
+    });
+    fullTimer_ = new QTimer(this);
+    fullTimer_->setSingleShot(true);
+    fullTimer_->setInterval(kFullDelay);
+    connect(fullTimer_, &QTimer::timeout, this, &TfrmReportDesign::refreshPreview);
     connect(ui->edtTemplate, &QPlainTextEdit::textChanged, this, [this] {
         if (!loading_) textEdited();
     });
@@ -457,6 +467,12 @@ void TfrmReportDesign::insertFromTree(QTreeWidgetItem* item)
 void TfrmReportDesign::refreshPreview()
 {
     refreshTimer_->stop();
+    fullTimer_->stop();
+    preparePreview(kPreviewPages);
+}
+
+void TfrmReportDesign::preparePreview(int pages)
+{
     input_.templateText = templateText();
     const ReportPageSetup setup = ReadPageSetup(input_.templateText);
     loading_ = true;
@@ -469,7 +485,7 @@ void TfrmReportDesign::refreshPreview()
     loading_ = false;
 
     auto next = std::make_unique<PreparedReport>();
-    if (next->prepare(input_, nullptr, {}, kPreviewPages) == PreparedReport::Failed) {
+    if (next->prepare(input_, nullptr, {}, qBound(1, pages, kPreviewPages)) == PreparedReport::Failed) {
         ui->lblMessage->setText(next->error());
         return;  // the last good preview stays
     }

@@ -33,7 +33,7 @@ public:
     bool tbSaveClick();     // false when the file could not be written (the text stays)
     void tbDefaultClick();
     void tbPreviewClick();
-    void refreshPreview();  // the live preview, at once
+    void refreshPreview();  // the live preview, at once, up to its last page
     QString previewMessage() const;  // the reason the preview failed, or empty
     ReportPageView* previewView() const { return view_; }
     // The insert text of the field list's entry named `label` under `parent` (tests).
@@ -53,6 +53,7 @@ private:
     void paperChanged();
     void showFileName();
     void updatePageLabel();
+    void preparePreview(int pages);
     void textEdited();
     void checkVisual();
     void fillVisual();
@@ -70,7 +71,8 @@ private:
     bool fromDefault_ = false;
     std::unique_ptr<PreparedReport> preview_;
     ReportPageView* view_;
-    QTimer* refreshTimer_;
+    QTimer* refreshTimer_;  // a change shown on the page in view
+    QTimer* fullTimer_;     // then on every page
     bool loading_ = false;
     bool filling_ = false;  // the visual page is being filled from the layout
     bool visualOk_ = false;
