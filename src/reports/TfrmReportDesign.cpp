@@ -39,6 +39,28 @@ const QStringList kFormatCodes = {QStringLiteral("text"), QStringLiteral("code")
 const QStringList kFormatNames = {QStringLiteral("文本"), QStringLiteral("不换行"), QStringLiteral("金额"),
                                   QStringLiteral("日期"), QStringLiteral("百分比")};
 
+// The visual page shows the tags of titles, header and footer as named
+// pieces ("〔页码〕"); the template holds the tags.
+QList<QPair<QString, QString>> tagNames(const QString& source)
+{
+    return {{QStringLiteral("[Pages]"), QStringLiteral("〔总页数〕")},
+            {QStringLiteral("[Page]"), QStringLiteral("〔页码〕")},
+            {QStringLiteral("{{printDate}}"), QStringLiteral("〔打印日期〕")},
+            {QStringLiteral("{{sCurKHname}}"), QStringLiteral("〔公司名称〕")},
+            {QStringLiteral("{{memoDate}}"), QStringLiteral("〔统计期间〕")},
+            {QStringLiteral("{{%1.count}}").arg(source), QStringLiteral("〔记录数〕")}};
+}
+QString shownText(QString t, const QString& source)
+{
+    for (const auto& [tag, name] : tagNames(source)) t.replace(tag, name);
+    return t;
+}
+QString storedText(QString t, const QString& source)
+{
+    for (const auto& [tag, name] : tagNames(source)) t.replace(name, tag);
+    return t;
+}
+
 QString widthText(int w) { return w > 0 ? QStringLiteral("%1%").arg(w) : QStringLiteral("自动"); }
 int widthOf(const QString& t) { return qBound(0, QString(t).remove(QLatin1Char('%')).trimmed().toInt(), 100); }
 
@@ -149,29 +171,19 @@ TfrmReportDesign::TfrmReportDesign(QWidget* parent) : QDialog(parent), ui(new Ui
         connect(sp, &QSpinBox::valueChanged, this, [this] { readVisual(); });
     for (QCheckBox* c : {ui->chkGridColumns, ui->chkNumbered, ui->chkTotals})
         connect(c, &QCheckBox::toggled, this, [this] { readVisual(); });
-    const auto inserts = [this](QToolButton* b, QLineEdit* e, const QList<QPair<QString, QString>>& items) {
+    const auto inserts = [this](QToolButton* b, QLineEdit* e, const QStringList& names) {
         auto* m = new QMenu(b);
-        for (const auto& i : items) {
-            const QString tag = i.second;
-            m->addAction(i.first, this, [e, tag] { e->insert(tag); e->setFocus(); });
+        for (const QString& n : names) {
+            const QString token = QStringLiteral("〔%1〕").arg(n);
+            m->addAction(n, this, [e, token] { e->insert(token); e->setFocus(); });
         }
         b->setMenu(m);
     };
-    const QList<QPair<QString, QString>> pageItems = {
-        {QStringLiteral("页码"), QStringLiteral("[Page]")},
-        {QStringLiteral("总页数"), QStringLiteral("[Pages]")},
-        {QStringLiteral("打印日期"), QStringLiteral("{{printDate}}")},
-        {QStringLiteral("公司名称"), QStringLiteral("{{sCurKHname}}")},
-    };
+    const QStringList pageItems = {QStringLiteral("页码"), QStringLiteral("总页数"), QStringLiteral("打印日期"), QStringLiteral("公司名称")};
     inserts(ui->tbHeaderInsert, ui->edtHeader, pageItems);
     inserts(ui->tbFooterInsert, ui->edtFooter, pageItems);
-    auto* subMenu = new QMenu(ui->tbSubtitleInsert);
-    subMenu->addAction(QStringLiteral("统计期间"), this, [this] { ui->edtSubtitle->insert(QStringLiteral("{{memoDate}}")); });
-    subMenu->addAction(QStringLiteral("打印日期"), this, [this] { ui->edtSubtitle->insert(QStringLiteral("{{printDate}}")); });
-    subMenu->addAction(QStringLiteral("记录数"), this,
-                       [this] { ui->edtSubtitle->insert(QStringLiteral("{{%1.count}}").arg(layout_.source)); });
-    subMenu->addAction(QStringLiteral("公司名称"), this, [this] { ui->edtSubtitle->insert(QStringLiteral("{{sCurKHname}}")); });
-    ui->tbSubtitleInsert->setMenu(subMenu);
+    inserts(ui->tbSubtitleInsert, ui->edtSubtitle,
+            {QStringLiteral("统计期间"), QStringLiteral("打印日期"), QStringLiteral("记录数"), QStringLiteral("公司名称")});
     connect(ui->tbSave, &QToolButton::clicked, this, [this] { tbSaveClick(); });
     connect(ui->tbDefault, &QToolButton::clicked, this, &TfrmReportDesign::tbDefaultClick);
     connect(ui->tbPreview, &QToolButton::clicked, this, &TfrmReportDesign::tbPreviewClick);
@@ -244,10 +256,10 @@ void TfrmReportDesign::fillVisual()
     ui->spMarginT->setValue(l.margins[1]);
     ui->spMarginR->setValue(l.margins[2]);
     ui->spMarginB->setValue(l.margins[3]);
-    ui->edtHeader->setText(l.header);
-    ui->edtFooter->setText(l.footer);
-    ui->edtTitle->setText(l.title);
-    ui->edtSubtitle->setText(l.subtitle);
+    ui->edtHeader->setText(shownText(l.header, l.source));
+    ui->edtFooter->setText(shownText(l.footer, l.source));
+    ui->edtTitle->setText(shownText(l.title, l.source));
+    ui->edtSubtitle->setText(shownText(l.subtitle, l.source));
     ui->spBodyFont->setValue(l.bodyPt);
     ui->spHeadFont->setValue(l.headingPt);
     ui->chkGridColumns->setChecked(l.gridColumns);
@@ -302,10 +314,10 @@ void TfrmReportDesign::readVisual()
     l.margins[1] = ui->spMarginT->value();
     l.margins[2] = ui->spMarginR->value();
     l.margins[3] = ui->spMarginB->value();
-    l.header = ui->edtHeader->text();
-    l.footer = ui->edtFooter->text();
-    l.title = ui->edtTitle->text();
-    l.subtitle = ui->edtSubtitle->text();
+    l.header = storedText(ui->edtHeader->text(), l.source);
+    l.footer = storedText(ui->edtFooter->text(), l.source);
+    l.title = storedText(ui->edtTitle->text(), l.source);
+    l.subtitle = storedText(ui->edtSubtitle->text(), l.source);
     l.bodyPt = ui->spBodyFont->value();
     l.headingPt = ui->spHeadFont->value();
     const bool wasGrid = l.gridColumns;

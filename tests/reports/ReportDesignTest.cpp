@@ -156,6 +156,9 @@ TEST_F(ReportDesign, VisualEditsChangeTheSavedTemplateAndThePrintedPdf)
     tv->setCurrentItem(columnItem(d, QStringLiteral("F_dept")));
     for (int i = 0; i < 7; ++i) d.findChild<QToolButton*>(QStringLiteral("tbColUp"))->click();  // to the top
     d.findChild<QLineEdit*>(QStringLiteral("edtTitle"))->setText(QStringLiteral("本月合同一览"));
+    auto* footer = d.findChild<QLineEdit*>(QStringLiteral("edtFooter"));
+    EXPECT_TRUE(footer->text().contains(QStringLiteral("〔页码〕")));
+    footer->setText(QStringLiteral("〔公司名称〕 第〔页码〕/〔总页数〕页"));
     d.findChild<QComboBox*>(QStringLiteral("cbOrientation"))->setCurrentIndex(0);  // 纵向
 
     const QString text = d.templateText();
@@ -167,6 +170,7 @@ TEST_F(ReportDesign, VisualEditsChangeTheSavedTemplateAndThePrintedPdf)
     EXPECT_EQ(fields.last(), QStringLiteral("F_memo1"));
     EXPECT_FALSE(fields.contains(QStringLiteral("F_type")));
     EXPECT_FALSE(l.landscape);
+    EXPECT_EQ(l.footer, QStringLiteral("{{sCurKHname}} 第[Page]/[Pages]页"));
 
     ASSERT_TRUE(d.tbSaveClick());
     EXPECT_EQ(QString::fromUtf8(readBytes(qr(QStringLiteral("frHtList.html")))), text);
@@ -174,6 +178,7 @@ TEST_F(ReportDesign, VisualEditsChangeTheSavedTemplateAndThePrintedPdf)
     const QString pdf = writePdf(MakeReportInput(listJob()), QStringLiteral("list"));
     const QString printed = pdfText(pdf);
     EXPECT_TRUE(printed.contains(QStringLiteral("本月合同一览")));
+    EXPECT_TRUE(printed.contains(QStringLiteral("示例贸易有限公司第1/")));
     EXPECT_FALSE(printed.contains(QStringLiteral("合同类型")));
     const qsizetype dept = printed.indexOf(QStringLiteral("部门")), code = printed.indexOf(QStringLiteral("编码")),
                     memo = printed.indexOf(QStringLiteral("合同主要内容"));
