@@ -8,6 +8,7 @@
 #include "platform/report/ReportFiles.h"
 #include "reports/ReportLayout.h"
 #include "reports/TfrmReportDesign.h"
+#include "widgets/ReportSources.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -106,6 +107,27 @@ TEST(ListDefaults, EveryOneOpensOnTheVisualPage)
         EXPECT_TRUE(ReadLayout(ReportFiles::defaultText(QString::fromLatin1(n)), &l)) << n;
         EXPECT_EQ(l.name, QString::fromLatin1(n));
     }
+}
+
+class LayoutPrint : public ReportTest {};
+
+// A percent column signs its values and leaves an empty value empty.
+TEST_F(LayoutPrint, PercentColumnsSignOnlyTheirValues)
+{
+    const Dataset ds = db().query(QStringLiteral("select 'A1' as F_code, 12.5 as F_rate union all select 'B2', null order by 1"));
+    ReportLayout l = sampleLayout();
+    l.source = QStringLiteral("frxDM");
+    l.numbered = false;
+    l.columns = {{QStringLiteral("F_code"), QStringLiteral("编号"), 0, 0, QStringLiteral("code")},
+                 {QStringLiteral("F_rate"), QStringLiteral("比例"), 0, 2, QStringLiteral("percent")}};
+    ReportInput in;
+    in.name = l.name;
+    in.templateText = GenerateTemplate(l);
+    in.sources.insert(QStringLiteral("frxDM"), std::make_shared<DatasetReportSource>(&ds));
+    const QString text = pdfText(writePdf(in, QStringLiteral("percent")));
+    EXPECT_TRUE(text.contains(QStringLiteral("A112.5%"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("B2")));
+    EXPECT_FALSE(text.contains(QStringLiteral("B2%"))) << text.toStdString();
 }
 
 // --- the designer driven through its visual page ---
