@@ -256,8 +256,19 @@ TEST_F(ShippedTemplates, ReceiptDetailsPrintTheSumsOfTheirAmounts)
     w.filter()->toDate()->setChecked(false);
     w.findChild<QToolButton*>(QStringLiteral("tbQuery"))->click();
     ASSERT_EQ(w.grid()->dataset()->rowCount(), db().scalar(QStringLiteral("select count(*)") + from).toInt());
-    const QString text = pdfText(writePdf(MakeReportInput(ListReportJob(QStringLiteral("frSKdetailTj"), w.grid())),
-                                          QStringLiteral("skdetail")));
+    const QString pdf = writePdf(MakeReportInput(ListReportJob(QStringLiteral("frSKdetailTj"), w.grid())), QStringLiteral("skdetail"));
+    const QString text = pdfText(pdf);
+    // Its many columns squeeze the names, never a code, date or amount.
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    const QString layout = QString::fromUtf8(p.readAllStandardOutput());
+    const DataGrid* g = w.grid();
+    for (int r = 0; r < g->dataset()->rowCount(); ++r)
+        for (const char* f : {"F_code", "F_date", "F_oldcode", "F_skPrice"}) {
+            const QString v = g->displayText(r, g->columnOfField(QString::fromLatin1(f)));
+            EXPECT_TRUE(layout.contains(v)) << f << " broken: " << v.toStdString();
+        }
     const qsizetype total = text.lastIndexOf(QStringLiteral("合计"));
     ASSERT_GE(total, 0);
     for (const char* price : {"F_YSprice", "F_SKprice", "F_KPprice"}) {
