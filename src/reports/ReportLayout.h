@@ -45,7 +45,7 @@ QString GenerateTemplate(const ReportLayout& layout);
 // text was edited by hand): such a text is edited only as text.
 bool ReadLayout(const QString& text, ReportLayout* layout);
 
-// The format a field is printed with by default, guessed from its name and
-// whether its values are numbers; and the alignment that goes with a format.
+// The format a field is printed with by default, guessed from its name
+// ("…price" money, "…date" date, "…code" code); the alignment of a format.
 QString GuessFormat(const QString& field);
 int AlignOfFormat(const QString& format);

@@ -211,6 +211,7 @@ void TfrmReportDesign::setJob(const ReportJob& job)
     savedText_ = ui->edtTemplate->toPlainText();
     showFileName();
     fillFieldTree();
+    layout_ = ReportLayout();  // the visual page is filled for this job's datasets
     checkVisual();
     ui->tabMode->setCurrentWidget(visualOk_ ? ui->tabVisual : ui->tabAdvanced);
     refreshPreview();
@@ -233,8 +234,6 @@ void TfrmReportDesign::checkVisual()
     ui->lblNote->setVisible(!visualOk_);
     if (visualOk_ && !(l == layout_)) {
         layout_ = l;
-        fillVisual();
-    } else if (visualOk_ && ui->tvColumns->topLevelItemCount() == 0) {
         fillVisual();
     }
 }
