@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -211,6 +212,27 @@ TEST_F(ReportDesign, VisualEditsChangeTheSavedTemplateAndThePrintedPdf)
     PreparedReport r;
     ASSERT_EQ(r.prepare(MakeReportInput(listJob())), PreparedReport::Ok);
     EXPECT_LT(r.pageSizePoints().width(), r.pageSizePoints().height());  // portrait
+}
+
+// A drag moves a row out of the list and back in at its new place.
+TEST_F(ReportDesign, DraggedColumnsKeepTheirNewOrder)
+{
+    TfrmReportDesign d;
+    d.setJob(listJob());
+    const auto fields = [&] {
+        ReportLayout l;
+        EXPECT_TRUE(ReadLayout(d.templateText(), &l));
+        QStringList out;
+        for (const LayoutColumn& c : l.columns) out << c.field;
+        return out;
+    };
+    QStringList expected = fields();
+    expected.move(expected.indexOf(QStringLiteral("F_client2")), 0);
+    auto* tv = d.findChild<QTreeWidget*>(QStringLiteral("tvColumns"));
+    QTreeWidgetItem* item = columnItem(d, QStringLiteral("F_client2"));
+    tv->insertTopLevelItem(0, tv->takeTopLevelItem(tv->indexOfTopLevelItem(item)));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fields(), expected);
 }
 
 TEST_F(ReportDesign, GridColumnsFollowTheWindowsGrid)
