@@ -22,11 +22,33 @@ ReportVariables CompanyVariables()
     };
 }
 
+namespace {
+// A list window's grid as its report prints it: where the grid leaves a date,
+// a code or a number to the left, the report centres dates and codes and puts
+// numbers to the right; the templates keep such cells on one line.
+class ListGridSource : public GridReportSource {
+public:
+    using GridReportSource::GridReportSource;
+    QVector<ReportColumn> columns() const override
+    {
+        QVector<ReportColumn> cols = GridReportSource::columns();
+        for (ReportColumn& c : cols) {
+            if (c.align != 0 || !ds_) continue;
+            const int f = ds_->fieldIndex(c.field);
+            if (f < 0) continue;
+            if (ds_->field(f).isNumeric()) c.align = 2;
+            else if (ds_->field(f).isDate() || c.field.endsWith(QLatin1String("code"), Qt::CaseInsensitive)) c.align = 1;
+        }
+        return cols;
+    }
+};
+}
+
 ReportJob ListReportJob(const QString& name, DataGrid* list, ReportVariables variables, QWidget* parent)
 {
     ReportJob job;
     job.name = name;
-    if (list && list->dataset()) job.sources.insert(QStringLiteral("frxDM"), std::make_shared<GridReportSource>(list));
+    if (list && list->dataset()) job.sources.insert(QStringLiteral("frxDM"), std::make_shared<ListGridSource>(list));
     job.sources.insert(QStringLiteral("frxDD"), std::make_shared<EmptyReportSource>());
     job.variables = std::move(variables);
     job.parent = parent ? parent : (list ? list->window() : nullptr);

@@ -1,5 +1,6 @@
 #pragma once
 #include "data/ReportServices.h"
+#include "reports/ReportLayout.h"
 
 #include <QDialog>
 #include <memory>
@@ -9,9 +10,12 @@ class QTimer;
 class QTreeWidgetItem;
 class ReportPageView;
 
-// "报表设计": the template text beside a live preview on the window's real
-// data, the datasets' fields and the variables to insert, "保存" into Qr and
-// "恢复默认". Closing with unsaved changes asks first.
+// "报表设计": a visual page ("可视": page, title lines, the list's columns, font
+// sizes) that writes the template, and the template text itself ("高级") with
+// the datasets' fields and the variables to insert, beside a live preview on the
+// window's real data; "保存" into Qr and "恢复默认". The text is what is stored:
+// a text the visual page did not write opens in "高级" and is kept as it is.
+// Closing with unsaved changes asks first.
 class TfrmReportDesign : public QDialog {
     Q_OBJECT
 public:
@@ -29,11 +33,17 @@ public:
     bool tbSaveClick();     // false when the file could not be written (the text stays)
     void tbDefaultClick();
     void tbPreviewClick();
-    void refreshPreview();  // the live preview, at once
+    void refreshPreview();  // the live preview, at once, up to its last page
     QString previewMessage() const;  // the reason the preview failed, or empty
     ReportPageView* previewView() const { return view_; }
     // The insert text of the field list's entry named `label` under `parent` (tests).
     QString insertTextOf(const QString& parent, const QString& label) const;
+
+    // True when the visual page can edit the template (the text is exactly what
+    // it writes); the note shown otherwise.
+    bool visualEditable() const { return visualOk_; }
+    QString noteText() const;
+    const ReportLayout& layout() const { return layout_; }
 
     void reject() override;  // asks about unsaved changes
 
@@ -43,6 +53,16 @@ private:
     void paperChanged();
     void showFileName();
     void updatePageLabel();
+    void preparePreview(int pages);
+    void textEdited();
+    void checkVisual();
+    void fillVisual();
+    void fillColumns();
+    void readVisual();
+    void readColumns();
+    void moveColumn(int delta);
+    void regenerate();
+    QString fieldTitle(const QString& field) const;
 
     Ui::TfrmReportDesign* ui;
     ReportJob job_;
@@ -51,6 +71,10 @@ private:
     bool fromDefault_ = false;
     std::unique_ptr<PreparedReport> preview_;
     ReportPageView* view_;
-    QTimer* refreshTimer_;
+    QTimer* refreshTimer_;  // a change shown on the page in view
+    QTimer* fullTimer_;     // then on every page
     bool loading_ = false;
+    bool filling_ = false;  // the visual page is being filled from the layout
+    bool visualOk_ = false;
+    ReportLayout layout_;
 };

@@ -45,6 +45,12 @@ TfrmSKdetailTJ::TfrmSKdetailTJ(QWidget* parent) : QDialog(parent), ui(new Ui::Tf
     };
     for (GridColumn& c : columns)
         if (c.fieldName.endsWith(QLatin1String("Price"), Qt::CaseInsensitive)) c.displayFormat = AppState().MoneyFormat;
+    // Payments count negative here: the sums read receivables minus payables.
+    columns[0].footerType = 1;
+    columns[0].footerValue = QStringLiteral("合计");
+    for (GridColumn& c : columns)
+        if (c.fieldName.endsWith(QLatin1String("Price"), Qt::CaseInsensitive) && c.fieldName != QLatin1String("F_totalPrice"))
+            c.footerType = 2;
     ui->DBGridEh1->setColumns(columns);
     ui->DBGridEh1->setEmptyDateFields(
         {QStringLiteral("F_date"), QStringLiteral("F_ysDate"), QStringLiteral("F_skDate"), QStringLiteral("c_date")});

@@ -4,6 +4,12 @@
 #include "contracts/ContractReports.h"
 #include "data/AppState.h"
 #include "data/DemoData.h"
+#include "data/PubUnit.h"
+#include "reports/ContractFilter.h"
+#include "reports/TfrmSKdetailTJ.h"
+#include "widgets/DateEdit.h"
+
+#include <QToolButton>
 #include "data/ReportServices.h"
 #include "platform/report/ReportFiles.h"
 #include "widgets/ReportSources.h"
@@ -74,6 +80,48 @@ TEST_F(ShippedTemplates, TheContractListPrintsEveryContract)
     for (int r = 0; r < b.QryMain().rowCount(); ++r)
         EXPECT_TRUE(text.contains(squeezed(b.QryMain().text(r, b.QryMain().fieldIndex(QStringLiteral("F_code"))))));
     EXPECT_TRUE(text.contains(QStringLiteral("合同总数：%1个").arg(b.QryMain().rowCount())));
+}
+
+// The list of a demo office's contracts: landscape A4, every contract on one
+// line with its code, dates and amount whole, in a handful of pages.
+class ContractListPages : public ReportTest {
+protected:
+    void SetUp() override
+    {
+        ReportTest::SetUp();
+        if (IsSkipped()) return;
+        FillDemoData(db(), 198);
+        db().exec(QStringLiteral("update Contract set F_GDflag = false"));  // the list shows every contract
+        AppState().CompanyName = QStringLiteral("示例贸易有限公司");
+    }
+};
+
+TEST_F(ContractListPages, OneLinePerContractInAtMostEightPages)
+{
+    ContractBrowser b;
+    b.firstShow();
+    ASSERT_EQ(b.QryMain().rowCount(), 198);
+    const QString pdf = writePdf(MakeReportInput(ContractReports::makeJob(&b, QStringLiteral("frHtList"), nullptr)),
+                                 QStringLiteral("list198"));
+    EXPECT_LE(pdfPages(pdf), 8);
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'));
+    const DataGrid* g = b.mainGrid();
+    const auto shown = [&](int row, const char* field) { return g->displayText(row, g->columnOfField(QString::fromLatin1(field))); };
+    int companyLines = 0;
+    for (const QString& l : lines) companyLines += l.contains(QStringLiteral("示例贸易有限公司"));
+    EXPECT_EQ(companyLines, pdfPages(pdf));  // once per page
+    for (int r = 0; r < 198; ++r) {
+        const QString code = shown(r, "F_code");
+        const auto line = std::find_if(lines.begin(), lines.end(), [&](const QString& l) {
+            return l.contains(QStringLiteral(" ") + code + QStringLiteral(" ")) || l.startsWith(code + QStringLiteral(" "));
+        });
+        ASSERT_NE(line, lines.end()) << "code broken or missing: " << code.toStdString();
+        for (const char* f : {"F_date", "F_totalPrice"})
+            EXPECT_TRUE(line->contains(shown(r, f))) << code.toStdString() << " " << f << ": " << line->toStdString();
+    }
 }
 
 // A detail list left on another contract (its page not in front) must not put
@@ -310,6 +358,38 @@ TEST_P(ListTemplate, PrintsTitlePeriodAndTheFirstRow)
 
 INSTANTIATE_TEST_SUITE_P(Rows, ListTemplate, ::testing::ValuesIn(kLists),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Receipts count positive, payments negative: the sums of the amount columns
+// are receivables minus payables.
+TEST_F(ShippedTemplates, ReceiptDetailsPrintTheSumsOfTheirAmounts)
+{
+    const QString from = QStringLiteral(" from t_SKrec as sk left join Contract as c on sk.F_cltID = c.F_cltID");
+    ASSERT_GT(db().scalar(QStringLiteral("select count(*)") + from + QStringLiteral(" where c.F_SFflag = -1")).toInt(), 0);
+    TfrmSKdetailTJ w;
+    w.filter()->fromDate()->setChecked(false);
+    w.filter()->toDate()->setChecked(false);
+    w.findChild<QToolButton*>(QStringLiteral("tbQuery"))->click();
+    ASSERT_EQ(w.grid()->dataset()->rowCount(), db().scalar(QStringLiteral("select count(*)") + from).toInt());
+    const QString pdf = writePdf(MakeReportInput(ListReportJob(QStringLiteral("frSKdetailTj"), w.grid())), QStringLiteral("skdetail"));
+    const QString text = pdfText(pdf);
+    // Its many columns squeeze the names, never a code, date or amount.
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    const QString layout = QString::fromUtf8(p.readAllStandardOutput());
+    const DataGrid* g = w.grid();
+    for (int r = 0; r < g->dataset()->rowCount(); ++r)
+        for (const char* f : {"F_code", "F_date", "F_oldcode", "F_skPrice"}) {
+            const QString v = g->displayText(r, g->columnOfField(QString::fromLatin1(f)));
+            EXPECT_TRUE(layout.contains(v)) << f << " broken: " << v.toStdString();
+        }
+    const qsizetype total = text.lastIndexOf(QStringLiteral("合计"));
+    ASSERT_GE(total, 0);
+    for (const char* price : {"F_YSprice", "F_SKprice", "F_KPprice"}) {
+        const double sum = db().scalar(QStringLiteral("select sum(sk.%1*c.F_SFflag)").arg(QLatin1String(price)) + from).toDouble();
+        EXPECT_TRUE(text.mid(total).contains(FormatFloat(AppState().MoneyFormat, sum))) << price << " " << sum;
+    }
+}
 
 TEST(ShippedNames, EveryNameHasADefaultThatChecks)
 {

@@ -34,6 +34,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTabWidget>
+#include <QCheckBox>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -144,6 +145,17 @@ void listShots()
     designer.show();
     designer.setJob(ListReportJob(QStringLiteral("frShouKuanMan"), &grid, vars));
     Shots::save(&designer, QStringLiteral("reports_designer"));
+    // Columns of its own instead of the grid's.
+    designer.findChild<QCheckBox*>(QStringLiteral("chkGridColumns"))->setChecked(false);
+    designer.refreshPreview();
+    Shots::save(&designer, QStringLiteral("reports_designer_columns"));
+    auto* tabs = designer.findChild<QTabWidget*>(QStringLiteral("tabMode"));
+    tabs->setCurrentIndex(1);
+    Shots::save(&designer, QStringLiteral("reports_designer_text"));
+    // A text edited by hand: only the text page, with its note.
+    designer.setTemplateText(designer.templateText() + QStringLiteral("<p>签字：</p>\n"));
+    designer.refreshPreview();
+    Shots::save(&designer, QStringLiteral("reports_designer_handedited"));
 }
 
 void managerShot()
