@@ -745,22 +745,32 @@ struct PreparedReport::Private {
         contDoc = layout(contPrefix + closer, false, 0);
         contEmpty = contDoc->documentLayout()->documentSize().height();
         const QStringList first = bandRows(0, 1);
-        QString key;
-        QStringList texts;
         const QString firstRow = first.value(0);
+        // The rows start below the table's own rows; a row's text sits in the
+        // middle of its frame (padding and borders), as in a row of plain cells.
+        int prefixRows = 0;
+        {
+            const auto tables = tablesInOrder(contDoc.get());
+            if (tables.isEmpty()) return false;
+            prefixRows = tables.first()->rows();
+        }
         double frame = 0;
-        if (parseRow(firstRow, &key, &texts))
-            if (const Shape* s = shapeOf(key, int(texts.size()))) frame = s->frame;
-
-        // Where rows start below the repeated table opening.
+        {
+            QString key;
+            QStringList texts;
+            const Shape* s = parseRow(firstRow, &key, &texts) ? shapeOf(key, int(texts.size())) : nullptr;
+            if (!s && !widths.isEmpty()) {
+                key = QStringLiteral("<tr>");
+                for (int c = 0; c < widths.size(); ++c) key += QStringLiteral("<td>\x01</td>");
+                s = shapeOf(key, int(widths.size()));
+            }
+            if (s) frame = s->frame;
+        }
         {
             auto doc = layout(contPrefix + firstRow + closer, false, 0);
             const auto tables = tablesInOrder(doc.get());
-            if (tables.isEmpty()) return false;
-            QTextTable* t = tables.first();
-            if (!frame) frame = rowHeight(firstRow) - doc->documentLayout()->blockBoundingRect(
-                                                          t->cellAt(t->rows() - 1, 0).firstCursorPosition().block()).height();
-            contRowsTop = rowTop(doc.get(), t, t->rows() - 1, frame);
+            if (tables.isEmpty() || tables.first()->rows() <= prefixRows) return false;
+            contRowsTop = rowTop(doc.get(), tables.first(), prefixRows, frame);
         }
 
         // The head with the first row, so that the table's heading and a
@@ -772,7 +782,8 @@ struct PreparedReport::Private {
             const auto tables = tablesInOrder(headDoc.get());
             if (tables.size() < headTables) return false;
             QTextTable* t = tables[headTables - 1];
-            headRowsTop = rowTop(headDoc.get(), t, t->rows() - 1, frame);
+            if (t->rows() <= prefixRows) return false;
+            headRowsTop = rowTop(headDoc.get(), t, prefixRows, frame);
             const double tableTop = headHtml.trimmed().startsWith(QLatin1String("<table"), Qt::CaseInsensitive)
                                         ? headRowsTop : headDoc->documentLayout()->frameBoundingRect(t).top();
             if (round == 1 || pageOf(tableTop) == pageOf(headRowsTop) || tableTop - pageOf(tableTop) * pageH() < 1) break;
@@ -793,7 +804,7 @@ struct PreparedReport::Private {
                 t->setFormat(f);
             }
             headDoc->documentLayout()->documentSize();
-            headRowsTop = rowTop(headDoc.get(), t, t->rows() - 1, frame);
+            headRowsTop = rowTop(headDoc.get(), t, prefixRows, frame);
             break;
         }
 
