@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFile>
 #include <QImage>
@@ -101,12 +102,19 @@ void reportPdf(benchmark::State& state)
     ListReport list(static_cast<int>(state.range(0)));
     const QString file = QDir::temp().filePath(QStringLiteral("korvan-bench-report.pdf"));
     int pages = 0;
+    double placeS = 0, writeS = 0;
     for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
         PreparedReport r;
         if (r.prepare(list.in) != PreparedReport::Ok) state.SkipWithError(r.error().toUtf8().constData());
+        placeS = t.nsecsElapsed() / 1e9;
         if (!r.writePdf(file)) state.SkipWithError("the PDF was not written");
+        writeS = t.nsecsElapsed() / 1e9 - placeS;
         pages = r.pageCount();
     }
+    state.counters["placeS"] = placeS;  // rows measured and placed on pages
+    state.counters["writeS"] = writeS;  // pages painted into the file
     state.counters["pages"] = pages;
     state.counters["pdfMB"] = double(QFileInfo(file).size()) / (1024.0 * 1024.0);
     state.counters["peakMB"] = statusMB("VmHWM:");

@@ -17,6 +17,7 @@
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
+#include <QVarLengthArray>
 #include <mstch/mstch.hpp>
 
 namespace {
@@ -47,13 +48,25 @@ QString render(const QString& text, const mstch::node& root)
 
 const char* alignName(int a) { return a == 1 ? "center" : a == 2 ? "right" : "left"; }
 
-mstch::map rowMap(const ReportSource& s, int row, int current, const QVector<ReportColumn>& cols)
+// The fields a row offers; a band that names its fields gets only those,
+// so that a long list formats no value it does not print.
+struct RowFields {
+    bool all = true;
+    QVector<int> fields;
+    bool cells = true;
+};
+
+mstch::map rowMap(const ReportSource& s, int row, int current, const QVector<ReportColumn>& cols,
+                  const RowFields& use = RowFields())
 {
     mstch::map m;
-    for (int f = 0, n = s.fieldCount(); f < n; ++f) m.emplace(u8(s.fieldName(f)), u8(ReportEscape(s.text(row, f))));
+    if (use.all)
+        for (int f = 0, n = s.fieldCount(); f < n; ++f) m.emplace(u8(s.fieldName(f)), u8(ReportEscape(s.text(row, f))));
+    else
+        for (int f : use.fields) m.emplace(u8(s.fieldName(f)), u8(ReportEscape(s.text(row, f))));
     m.emplace("_no", std::to_string(row + 1));
     m.emplace("_current", row == current);
-    if (!cols.isEmpty()) {
+    if (!cols.isEmpty() && use.cells) {
         mstch::array cells;
         cells.reserve(cols.size());
         for (int c = 0; c < cols.size(); ++c)
@@ -339,6 +352,30 @@ bool parseRow(const QString& html, QString* shape, QStringList* texts)
     return true;
 }
 
+// The fields a band's tags name. Any other name (a variable, a dataset, a
+// dotted name) may stand for anything: then the rows offer every field.
+RowFields usedFields(const QString& band, const ReportSource& s)
+{
+    RowFields use;
+    use.all = false;
+    use.cells = false;
+    QHash<QString, int> byName;
+    for (int f = 0, n = s.fieldCount(); f < n; ++f) byName.insert(s.fieldName(f), f);
+    static const QRegularExpression tag(QStringLiteral("\\{\\{\\{?\\s*[#^/&]?\\s*([^}\\s]*)\\s*\\}?\\}\\}"));
+    for (auto it = tag.globalMatch(band); it.hasNext();) {
+        const QString name = it.next().captured(1);
+        if (name == QLatin1String("_no") || name == QLatin1String("_current")) continue;
+        if (name == QLatin1String("cells") || name == QLatin1String("text") || name == QLatin1String("align")) {
+            use.cells = true;
+            continue;
+        }
+        const auto f = byName.constFind(name);
+        if (f == byName.constEnd()) return RowFields();
+        if (!use.fields.contains(*f)) use.fields << *f;
+    }
+    return use;
+}
+
 // A font sized in pixels of the 96-per-inch layout, so that painted text
 // scales with the page on every device, as the laid-out documents do.
 QFont layoutFont(QFont f)
@@ -391,6 +428,7 @@ struct PreparedReport::Private {
     QString bandText;
     mstch::map globals;
     std::shared_ptr<ReportSource> band;
+    RowFields bandFields;
     int rowCount = 0;
 
     // geometry, 96 units per inch
@@ -430,6 +468,20 @@ struct PreparedReport::Private {
         QColor color = Qt::black;
         double border = 0;
         QColor borderColor = Qt::black;
+        std::shared_ptr<QFontMetricsF> metrics;
+        // Widths of texts met in this column: lists repeat a few values (a
+        // currency, a department) on many rows.
+        std::shared_ptr<QHash<QString, double>> advances;
+
+        double advance(const QString& text) const
+        {
+            if (text.size() > 16) return metrics->horizontalAdvance(text);
+            auto it = advances->constFind(text);
+            if (it != advances->constEnd()) return *it;
+            if (advances->size() > 4000) advances->clear();
+            return *advances->insert(text, metrics->horizontalAdvance(text));
+        }
+        bool oneLine(const QString& text) const { return !text.contains(QLatin1Char('\n')) && advance(text) <= textWidth; }
     };
     struct Shape {
         bool plain = false;  // false: rows of this shape are laid out as documents
@@ -463,7 +515,7 @@ struct PreparedReport::Private {
         rows.reserve(end - first);
         const auto cols = band->columns();
         const int cur = band->currentRow();
-        for (int r = first; r < end; ++r) rows.push_back(rowMap(*band, r, cur, cols));
+        for (int r = first; r < end; ++r) rows.push_back(rowMap(*band, r, cur, cols, bandFields));
         mstch::map root = globals;
         root["__band"] = std::move(rows);
         QStringList out = render(QStringLiteral("{{#__band}}") + bandText + kRowMark + QStringLiteral("{{/__band}}"), root)
@@ -629,6 +681,8 @@ struct PreparedReport::Private {
             col.textWidth = br.width();
             const QTextCharFormat cf = b.begin().fragment().charFormat();
             col.font = layoutFont(cf.font().resolve(doc->defaultFont()));
+            col.metrics = std::make_shared<QFontMetricsF>(col.font, layoutDevice());
+            col.advances = std::make_shared<QHash<QString, double>>();
             col.align = int(b.blockFormat().alignment() & Qt::AlignHorizontal_Mask);
             if (col.align & Qt::AlignJustify || !col.align) col.align = Qt::AlignLeft;
             if (cf.foreground().style() != Qt::NoBrush) col.color = cf.foreground().color();
@@ -668,9 +722,8 @@ struct PreparedReport::Private {
 
     static double textHeight(const Column& c, const QString& text)
     {
-        const QFontMetricsF fm(c.font, layoutDevice());
-        if (!text.contains(QLatin1Char('\n')) && fm.horizontalAdvance(text) <= c.textWidth) return fm.height();
-        return fm.boundingRect(QRectF(0, 0, c.textWidth, 1e6), textFlags(c), text).height();
+        if (c.oneLine(text)) return c.metrics->height();
+        return c.metrics->boundingRect(QRectF(0, 0, c.textWidth, 1e6), textFlags(c), text).height();
     }
 
     QTextDocument* rowDoc(const QString& html)
@@ -705,15 +758,43 @@ struct PreparedReport::Private {
                     const Column& col = s->columns[c];
                     const QRectF box(col.left, top, col.right - col.left, h);
                     if (col.background.style() != Qt::NoBrush) painter.fillRect(box, col.background);
+                    const QString& text = texts[c];
+                    if (text.isEmpty()) continue;
+                    const bool one = col.oneLine(text);
                     double textTop = top + s->frame / 2;
-                    if (col.middle) textTop = top + (h - textHeight(col, texts[c])) / 2;
-                    painter.setFont(col.font);
-                    painter.setPen(col.color);
-                    painter.drawText(QRectF(col.textLeft, textTop, col.textWidth, h), textFlags(col), texts[c]);
-                    if (col.border > 0) {
+                    if (col.middle) textTop = top + (h - (one ? col.metrics->height() : textHeight(col, text))) / 2;
+                    if (painter.font() != col.font) painter.setFont(col.font);
+                    if (painter.pen().color() != col.color || painter.pen().widthF() != 0) painter.setPen(col.color);
+                    if (one) {
+                        // One line: placed directly, without a text layout per cell.
+                        double x = col.textLeft;
+                        if (col.align & (Qt::AlignRight | Qt::AlignHCenter)) {
+                            const double room = col.textWidth - col.advance(text);
+                            x += col.align & Qt::AlignRight ? room : room / 2;
+                        }
+                        painter.drawText(QPointF(x, textTop + col.metrics->ascent()), text);
+                    } else {
+                        painter.drawText(QRectF(col.textLeft, textTop, col.textWidth, h), textFlags(col), text);
+                    }
+                }
+                // Cell borders as the lines between cells, each drawn once.
+                QVarLengthArray<QLineF, 32> lines;
+                bool same = true;
+                for (const Column& col : s->columns)
+                    same = same && col.border == s->columns[0].border && col.borderColor == s->columns[0].borderColor;
+                if (same && s->columns[0].border > 0) {
+                    const double left = s->columns.first().left, right = s->columns.last().right;
+                    lines << QLineF(left, top, right, top) << QLineF(left, top + h, right, top + h);
+                    for (const Column& col : s->columns) lines << QLineF(col.left, top, col.left, top + h);
+                    lines << QLineF(right, top, right, top + h);
+                    painter.setPen(QPen(s->columns[0].borderColor, s->columns[0].border));
+                    painter.drawLines(lines.constData(), int(lines.size()));
+                } else {
+                    for (const Column& col : s->columns) {
+                        if (col.border <= 0) continue;
                         painter.setPen(QPen(col.borderColor, col.border));
                         painter.setBrush(Qt::NoBrush);
-                        painter.drawRect(box);
+                        painter.drawRect(QRectF(col.left, top, col.right - col.left, h));
                     }
                 }
                 return;
@@ -951,6 +1032,7 @@ PreparedReport::Status PreparedReport::prepareFirst(const ReportInput& given, co
             p.headHtml = render(parts.head, p.globals);
             p.tailHtml = render(parts.tail, p.globals);
             p.bandText = parts.band;
+            p.bandFields = usedFields(parts.band, *p.band);
         } else {
             // A band over an unknown dataset prints nothing, as mustache would.
             p.headHtml = render(in.templateText, p.globals);
