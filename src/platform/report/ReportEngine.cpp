@@ -1137,8 +1137,9 @@ void PreparedReport::paintPage(QPainter& painter, int page)
         painter.setPen(Qt::black);
         painter.drawText(r, Qt::AlignHCenter | Qt::AlignVCenter, p.pageText(p.setup.footer, page));
     }
+    // Rows are placed inside the body and documents clip themselves: no clip
+    // here, which a PDF would repeat with every change of pen or font.
     painter.translate(p.body.left(), p.body.top());
-    painter.setClipRect(QRectF(QPointF(0, 0), p.body.size()));
     p.paintBody(painter, page);
     painter.restore();
 }
