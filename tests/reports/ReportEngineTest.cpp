@@ -314,19 +314,22 @@ protected:
 TEST_F(EnginePagingTest, HeadingStaysWithTheFirstRowsOfItsTable)
 {
     contracts(30);
+    const char* const band = "<table border=\"1\" cellspacing=\"0\"><thead><tr><th>编号标题</th></tr></thead>"
+                             "{{#frxDM.rows}}<tr><td>[{{_no}}]{{F_code}}</td></tr>{{/frxDM.rows}}</table>";
     const struct {
         const char* name;
+        const char* heading;
         const char* table;
     } kinds[] = {
-        {"Band", "<table border=\"1\" cellspacing=\"0\"><thead><tr><th>编号标题</th></tr></thead>"
-                 "{{#frxDM.rows}}<tr><td>[{{_no}}]{{F_code}}</td></tr>{{/frxDM.rows}}</table>"},
-        {"OnePiece", "<table border=\"1\" cellspacing=\"0\"><thead><tr><th>编号标题</th></tr></thead>"
+        {"MarkedParagraph", "<p style=\"page-break-after: avoid\">合同明细表</p>", band},
+        {"Band", "<h2>合同明细表</h2>", band},
+        {"OnePiece", "<h2>合同明细表</h2>", "<table border=\"1\" cellspacing=\"0\"><thead><tr><th>编号标题</th></tr></thead>"
                      "{{#frxDM.any}}{{#frxDM.rows}}<tr><td>[{{_no}}]{{F_code}}</td></tr>{{/frxDM.rows}}{{/frxDM.any}}</table>"},
     };
     for (const auto& kind : kinds)
         for (int lines = 0; lines < 14; ++lines) {
             SCOPED_TRACE(std::string(kind.name) + " after " + std::to_string(lines) + " lines");
-            const QString text = QString::fromUtf8(kSmallPage) + filler(lines) + QStringLiteral("<h2>合同明细表</h2>")
+            const QString text = QString::fromUtf8(kSmallPage) + filler(lines) + QString::fromUtf8(kind.heading)
                                  + QString::fromUtf8(kind.table);
             const QStringList pages = pdfPagesText(writePdf(input(text), QStringLiteral("heading")));
             const int heading = pageHolding(pages, QStringLiteral("合同明细表"));

@@ -376,6 +376,21 @@ RowFields usedFields(const QString& band, const ReportSource& s)
     return use;
 }
 
+// The text layout does not keep a paragraph with the next one; a paragraph
+// styled "page-break-after: avoid" starts with an invisible mark instead,
+// and is kept with what follows it as a heading is.
+const QChar kKeepMark(0x2060);
+
+QString markKeptBlocks(const QString& html)
+{
+    if (!html.contains(QLatin1String("page-break-after"), Qt::CaseInsensitive)) return html;
+    static const QRegularExpression re(
+        QStringLiteral("(<(p|div)\\b[^>]*style\\s*=\\s*\"[^\"]*page-break-after\\s*:\\s*avoid[^\"]*\"[^>]*>)"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString out = html;
+    return out.replace(re, QStringLiteral("\\1") + kKeepMark);
+}
+
 // A font sized in pixels of the 96-per-inch layout, so that painted text
 // scales with the page on every device, as the laid-out documents do.
 QFont layoutFont(QFont f)
@@ -533,7 +548,7 @@ struct PreparedReport::Private {
         doc->setDefaultFont(reportFont(10));
         doc->setDocumentMargin(0);
         doc->setDefaultStyleSheet(css);
-        doc->setHtml(html);
+        doc->setHtml(markKeptBlocks(html));
         if (table >= 0 && !widths.isEmpty()) {
             const auto tables = tablesInOrder(doc.get());
             if (table < tables.size() && tables[table]->columns() == widths.size()) {
@@ -553,7 +568,11 @@ struct PreparedReport::Private {
     int pageOf(double y) const { return int(std::floor(y / pageH() + 1e-6)); }
     double topOf(QTextDocument* doc, const QTextBlock& b) const { return doc->documentLayout()->blockBoundingRect(b).top(); }
 
-    static bool isHeading(const QTextBlock& b) { return b.isValid() && b.blockFormat().headingLevel() > 0; }
+    // A heading, or a paragraph the template keeps with what follows it.
+    static bool isHeading(const QTextBlock& b)
+    {
+        return b.isValid() && (b.blockFormat().headingLevel() > 0 || b.text().startsWith(kKeepMark));
+    }
 
     // Where the content after a heading starts: the next block with text, or
     // for a table the first row below its repeated heading rows.
