@@ -151,7 +151,7 @@ void TfrmReportPreview::setReport(std::unique_ptr<PreparedReport> report, Report
     view_->setReport(report_.get());
     applyZoom();
     updatePageControls();
-    placeMore();
+    if (!report_->complete()) paging_.start();  // once the window is up
 }
 
 void TfrmReportPreview::updatePageControls()
@@ -280,5 +280,5 @@ void TfrmReportPreview::tbPageSetupClick()
     applyZoom();
     gotoPage(page);
     updatePageControls();
-    placeMore();
+    if (!report_->complete()) paging_.start();
 }

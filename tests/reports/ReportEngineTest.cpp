@@ -2,10 +2,16 @@
 
 #include "data/ReportServices.h"
 #include "platform/report/ReportTemplate.h"
+#include "reports/ReportPageView.h"
+#include "reports/TfrmReportPreview.h"
 #include "widgets/DateEdit.h"
 #include "widgets/ReportSources.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QPainter>
+#include <QToolButton>
 #include <QRegularExpression>
 
 namespace {
@@ -405,4 +411,42 @@ TEST_F(EnginePagingTest, PagePaintedOnDemandEqualsTheFullLayout)
     }
     EXPECT_TRUE(lazy.complete());
     EXPECT_EQ(lazy.pageCount(), full.pageCount());
+}
+
+// The preview opens on its first page before a long list is placed, places
+// the rest while it is shown, and then shows the count in the footers too.
+TEST_F(EnginePagingTest, PreviewOpensBeforeTheLastPageIsKnown)
+{
+    contracts(400);
+    const QString text = QString::fromUtf8(kSmallPage).replace(QStringLiteral("content=\"\""), QStringLiteral("content=\"[Page]/[Pages]\""))
+                         + listTemplate();
+    PreparedReport full;
+    ASSERT_EQ(full.prepare(input(text)), PreparedReport::Ok);
+
+    auto report = std::make_unique<PreparedReport>();
+    ASSERT_TRUE(TfrmReportPreview::prepareShowingProgress(*report, input(text), nullptr, nullptr));
+    EXPECT_FALSE(report->complete());
+    TfrmReportPreview preview;
+    preview.setReport(std::move(report), input(text));
+    auto* pages = preview.findChild<QLabel*>(QStringLiteral("lblPages"));
+    ASSERT_TRUE(pages);
+    EXPECT_TRUE(pages->text().contains(QStringLiteral("…"))) << pages->text().toStdString();
+
+    QElapsedTimer wait;
+    wait.start();
+    while (!preview.report()->complete() && wait.elapsed() < 5000) QCoreApplication::processEvents();
+    ASSERT_TRUE(preview.report()->complete());
+    EXPECT_EQ(pages->text(), QStringLiteral("共 %1 页").arg(full.pageCount()));
+    preview.findChild<QToolButton*>(QStringLiteral("tbLast"))->click();
+    EXPECT_EQ(preview.pageView()->page(), full.pageCount() - 1);
+    EXPECT_TRUE(preview.pageView()->pageImage() == [&] {
+        QImage img = preview.pageView()->pageImage();
+        img.fill(Qt::white);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.scale(preview.pageView()->zoom(), preview.pageView()->zoom());
+        full.paintPage(p, full.pageCount() - 1);
+        return img;
+    }());
 }
