@@ -783,7 +783,7 @@ struct PreparedReport::Private {
                     double textTop = top + s->frame / 2;
                     if (col.middle) textTop = top + (h - (one ? col.metrics->height() : textHeight(col, text))) / 2;
                     if (painter.font() != col.font) painter.setFont(col.font);
-                    if (painter.pen().color() != col.color || painter.pen().widthF() != 0) painter.setPen(col.color);
+                    if (painter.pen().color() != col.color || painter.pen().style() != Qt::SolidLine) painter.setPen(col.color);
                     if (one) {
                         // One line: placed directly, without a text layout per cell.
                         double x = col.textLeft;
@@ -1002,7 +1002,14 @@ struct PreparedReport::Private {
         const QStringList rows = bandRows(pg.first, pg.end);
         for (int r = pg.first; r < pg.end; ++r) {
             const double rh = heights.value(r);
-            paintRow(painter, rows[r - pg.first], at, rh);
+            if (at + rh > h + 0.01) {  // a row taller than a page keeps off the footer
+                painter.save();
+                painter.setClipRect(QRectF(0, 0, body.width(), h));
+                paintRow(painter, rows[r - pg.first], at, rh);
+                painter.restore();
+            } else {
+                paintRow(painter, rows[r - pg.first], at, rh);
+            }
             at += rh;
         }
         if (pg.tail) drawDoc(painter, tailFlat.get(), contRowsTop, contRowsTop + tailHeight, at);
