@@ -1118,6 +1118,7 @@ bool PreparedReport::prepareMore(int rows)
 
 PreparedReport::Status PreparedReport::finish(Progress progress)
 {
+    if (d->complete) return Ok;
     while (!d->complete) {
         if (progress && !progress(d->measured, d->rowCount)) return Cancelled;
         d->step(kBatchRows);
