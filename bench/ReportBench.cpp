@@ -1,6 +1,6 @@
-// Time and peak memory of preparing the contract-list report (frHtList) over
-// demo databases of 10,000 and 100,000 contracts: every row rendered and laid
-// out into pages, as the preview does before it shows the first page.
+// The contract-list report (frHtList) over demo databases of 10,000 and
+// 100,000 contracts: every row placed on pages; the preview's first page; the
+// whole PDF written. Peak memory is read by run.sh around the PDF alone.
 #include "BenchData.h"
 
 #include "platform/report/ReportEngine.h"
@@ -9,6 +9,9 @@
 #include "widgets/ReportSources.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -25,12 +28,19 @@ double statusMB(const char* key)
     return 0;
 }
 
-void prepareList(benchmark::State& state)
-{
-    const int contracts = static_cast<int>(state.range(0));
-    auto c = BenchData::open(contracts);
-    Dataset ds = c->query(BenchData::listSql(false));
+// The main list with the eleven columns of the contract grid.
+struct ListReport {
+    std::unique_ptr<Connection> c;
+    Dataset ds;
     DataGrid grid;
+    ReportInput in;
+    explicit ListReport(int contracts);
+};
+
+ListReport::ListReport(int contracts)
+{
+    c = BenchData::open(contracts);
+    ds = c->query(BenchData::listSql(false));
     QVector<GridColumn> cols;
     for (const auto& [f, t] : std::initializer_list<std::pair<const char*, const char*>>{
              {"F_code", "合同编号"}, {"F_name", "合同名称"}, {"F_type", "合同类型"}, {"F_empname", "业务员"},
@@ -43,11 +53,17 @@ void prepareList(benchmark::State& state)
     grid.setColumns(cols);
     grid.setDataset(&ds);
 
-    ReportInput in;
     in.name = QStringLiteral("frHtList");
     in.templateText = ReportFiles::defaultText(in.name);
     in.sources.insert(QStringLiteral("frxMain"), std::make_shared<GridReportSource>(&grid));
     in.variables.insert(QStringLiteral("sCurKHname"), QStringLiteral("示例贸易有限公司"));
+}
+
+void prepareList(benchmark::State& state)
+{
+    ListReport list(static_cast<int>(state.range(0)));
+    const ReportInput& in = list.in;
+    const Dataset& ds = list.ds;
     const double before = statusMB("VmRSS:");
     int pages = 0;
     for (auto _ : state) {
@@ -66,9 +82,49 @@ void prepareList(benchmark::State& state)
     state.counters["rssBeforeMB"] = before;
     state.counters["peakMB"] = statusMB("VmHWM:");
 }
+
+// The preview's first page: the first rows placed and the page painted.
+void reportFirstPage(benchmark::State& state)
+{
+    ListReport list(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        PreparedReport r;
+        if (r.prepareFirst(list.in, nullptr, 1) != PreparedReport::Ok) state.SkipWithError(r.error().toUtf8().constData());
+        QImage img(r.pageSizePoints().toSize(), QImage::Format_RGB32);
+        QPainter p(&img);
+        r.paintPage(p, 0);
+    }
+}
+
+// The whole report written to a PDF file.
+void reportPdf(benchmark::State& state)
+{
+    ListReport list(static_cast<int>(state.range(0)));
+    const QString file = QDir::temp().filePath(QStringLiteral("korvan-bench-report.pdf"));
+    int pages = 0;
+    double placeS = 0, writeS = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        PreparedReport r;
+        if (r.prepare(list.in) != PreparedReport::Ok) state.SkipWithError(r.error().toUtf8().constData());
+        placeS = t.nsecsElapsed() / 1e9;
+        if (!r.writePdf(file)) state.SkipWithError("the PDF was not written");
+        writeS = t.nsecsElapsed() / 1e9 - placeS;
+        pages = r.pageCount();
+    }
+    state.counters["placeS"] = placeS;  // rows measured and placed on pages
+    state.counters["writeS"] = writeS;  // pages painted into the file
+    state.counters["pages"] = pages;
+    state.counters["pdfMB"] = double(QFileInfo(file).size()) / (1024.0 * 1024.0);
+    state.counters["peakMB"] = statusMB("VmHWM:");
+    QFile::remove(file);
+}
 }
 
 BENCHMARK(prepareList)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(reportFirstPage)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(reportPdf)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kSecond);
 
 int main(int argc, char** argv)
 {

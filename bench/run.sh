@@ -50,8 +50,21 @@ if [[ -n $month && -n $all && -n $all_floor ]]; then
     'BEGIN { printf "receipts manager at 100000: month %.0f ms, all dates %.2f x the bare engine\n", m, a / f }'
 fi
 
-# The contract-list report prepared for 10,000 and 100,000 contracts.
-"$build/bench/korvan_bench_report"
+# The contract-list report: every row placed for 10,000 and 100,000 contracts;
+# at 100,000 the preview's first page and the whole PDF, with the peak memory of
+# the program writing it (list, report and file together). CPU time, as above.
+"$build/bench/korvan_bench_report" --benchmark_filter='prepareList'
+first_csv=$build/bench-report-first.csv
+pdf_csv=$build/bench-report-pdf.csv
+"$build/bench/korvan_bench_report" --benchmark_filter='reportFirstPage/100000' --benchmark_out="$first_csv" --benchmark_out_format=csv
+report_kb=$(/usr/bin/time -v "$build/bench/korvan_bench_report" --benchmark_filter='reportPdf/100000' \
+              --benchmark_out="$pdf_csv" --benchmark_out_format=csv 2>&1 >/dev/null |
+            awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }')
+report_first=$(awk -F, '$1 ~ /^"reportFirstPage\/100000/ { print $4 }' "$first_csv")
+report_pdf=$(awk -F, '$1 ~ /^"reportPdf\/100000/ { print $4 }' "$pdf_csv")
+[[ -n $report_first ]] && awk -v t="$report_first" 'BEGIN { printf "report first page at 100000: %.2f s\n", t / 1000 }'
+[[ -n $report_pdf ]] && awk -v t="$report_pdf" 'BEGIN { printf "report pdf seconds at 100000: %.1f\n", t }'
+[[ -n $report_kb ]] && awk -v k="$report_kb" 'BEGIN { printf "report peak MB at 100000: %d\n", k / 1024 }'
 
 # Receipt/payment totals end to end against one hand-written GROUP BY; the detail list.
 stat_csv=$build/bench-stat.csv

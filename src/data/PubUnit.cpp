@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "data/PubUnit.h"
 
 #include "data/AppState.h"
@@ -83,7 +84,7 @@ QString FormatFloat(const QString& format, double value)
     if (!s.hasDigits && !format.contains(QLatin1Char('.'))) return s.prefix + s.suffix;
     const QString body = formatSection(s, std::fabs(value));
     // A value that rounds to zero loses its sign, as in Delphi.
-    const bool showsNonZero = body.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    const bool showsNonZero = std::any_of(body.begin(), body.end(), [](QChar c) { return c >= u'1' && c <= u'9'; });
     return (value < 0 && showsNonZero) ? QLatin1Char('-') + body : body;
 }
 

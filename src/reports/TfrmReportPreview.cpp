@@ -53,7 +53,7 @@ TfrmReportPreview::TfrmReportPreview(QWidget* parent) : QDialog(parent), ui(new 
     connect(ui->tbFirst, &QToolButton::clicked, this, [this] { gotoPage(0); });
     connect(ui->tbPrior, &QToolButton::clicked, this, [this] { gotoPage(view_->page() - 1); });
     connect(ui->tbNext, &QToolButton::clicked, this, [this] { gotoPage(view_->page() + 1); });
-    connect(ui->tbLast, &QToolButton::clicked, this, [this] { gotoPage(report_ ? report_->pageCount() - 1 : 0); });
+    connect(ui->tbLast, &QToolButton::clicked, this, [this] { gotoPage(kLastPage); });
     connect(ui->edtPage, &QSpinBox::valueChanged, this, [this](int v) { gotoPage(v - 1); });
     connect(ui->cbZoom, &QComboBox::currentTextChanged, this, [this] { applyZoom(); });
     connect(ui->tbZoomIn, &QToolButton::clicked, this, [this] {
@@ -69,34 +69,78 @@ TfrmReportPreview::TfrmReportPreview(QWidget* parent) : QDialog(parent), ui(new 
     keys->bind(Qt::Key_PageUp, [this] { gotoPage(view_->page() - 1); });
     keys->bind(Qt::Key_PageDown, [this] { gotoPage(view_->page() + 1); });
     keys->bind(Qt::Key_Home, [this] { gotoPage(0); });
-    keys->bind(Qt::Key_End, [this] { gotoPage(report_ ? report_->pageCount() - 1 : 0); });
+    keys->bind(Qt::Key_End, [this] { gotoPage(kLastPage); });
+    paging_.setSingleShot(true);
+    paging_.setInterval(0);
+    connect(&paging_, &QTimer::timeout, this, &TfrmReportPreview::placeMore);
     keys->bind(Qt::Key_Escape, ui->tbClose);
 }
 
 TfrmReportPreview::~TfrmReportPreview() { delete ui; }
 
+namespace {
+// A progress window with a cancel button for work over many rows or pages;
+// it shows only when the work takes a while.
+class ProgressWindow {
+public:
+    ProgressWindow(QWidget* parent, QString text) : parent_(parent), text_(std::move(text)) {}
+    PreparedReport::Progress step()
+    {
+        return [this](int done, int total) {
+            if (total < 2000 && !dialog_) return true;  // short work is done before anyone could look
+            if (!dialog_) {
+                dialog_ = std::make_unique<QProgressDialog>(text_, QStringLiteral("取消"), 0, total, parent_);
+                dialog_->setWindowTitle(QStringLiteral("报表"));
+                dialog_->setWindowModality(Qt::WindowModal);
+                dialog_->setMinimumDuration(300);
+            }
+            dialog_->setMaximum(total);
+            dialog_->setValue(done);
+            return !dialog_->wasCanceled();
+        };
+    }
+
+private:
+    QWidget* parent_;
+    QString text_;
+    std::unique_ptr<QProgressDialog> dialog_;
+};
+}
+
 bool TfrmReportPreview::prepareShowingProgress(PreparedReport& report, const ReportInput& input,
                                                const ReportPageSetup* setup, QWidget* parent)
 {
-    std::unique_ptr<QProgressDialog> progress;
-    const auto step = [&](int done, int total) {
-        if (total < 2000) return true;  // short lists are done before anyone could look
-        if (!progress) {
-            progress = std::make_unique<QProgressDialog>(QStringLiteral("正在生成报表，请稍候…"), QStringLiteral("取消"), 0,
-                                                         total, parent);
-            progress->setWindowTitle(QStringLiteral("报表"));
-            progress->setWindowModality(Qt::WindowModal);
-            progress->setMinimumDuration(300);
-        }
-        progress->setValue(done);
-        return !progress->wasCanceled();
-    };
-    const PreparedReport::Status s = report.prepare(input, setup, step);
+    Q_UNUSED(parent);
+    // The first pages only; the preview places the rest while it is shown.
+    const PreparedReport::Status s = report.prepareFirst(input, setup, 2);
     if (s == PreparedReport::Failed) {
         ShowMess(report.error(), MessError);
         return false;
     }
     return s == PreparedReport::Ok;
+}
+
+bool TfrmReportPreview::finishReport()
+{
+    if (!report_) return false;
+    if (report_->complete()) return true;
+    ProgressWindow progress(this, QStringLiteral("正在生成报表，请稍候…"));
+    const bool done = report_->finish(progress.step()) == PreparedReport::Ok;
+    view_->reload();
+    updatePageControls();
+    return done;
+}
+
+void TfrmReportPreview::placeMore()
+{
+    if (!report_ || report_->complete()) return;
+    if (report_->prepareMore(400)) {
+        view_->reload();  // the footers now know the page count
+        updatePageControls();
+        return;
+    }
+    updatePageControls();
+    paging_.start();
 }
 
 void TfrmReportPreview::setReport(std::unique_ptr<PreparedReport> report, ReportInput input)
@@ -107,6 +151,7 @@ void TfrmReportPreview::setReport(std::unique_ptr<PreparedReport> report, Report
     view_->setReport(report_.get());
     applyZoom();
     updatePageControls();
+    if (!report_->complete()) paging_.start();  // once the window is up
 }
 
 void TfrmReportPreview::updatePageControls()
@@ -117,19 +162,31 @@ void TfrmReportPreview::updatePageControls()
     ui->edtPage->setMaximum(qMax(1, pages));
     ui->edtPage->setValue(page + 1);
     ui->edtPage->blockSignals(false);
-    ui->lblPages->setText(QStringLiteral("共 %1 页").arg(pages));
+    const bool known = !report_ || report_->complete();
+    const QString count = known ? QString::number(pages) : QStringLiteral("%1…").arg(pages);
+    ui->lblPages->setText(QStringLiteral("共 %1 页").arg(count));
     ui->tbFirst->setEnabled(page > 0);
     ui->tbPrior->setEnabled(page > 0);
-    ui->tbNext->setEnabled(page + 1 < pages);
-    ui->tbLast->setEnabled(page + 1 < pages);
+    ui->tbNext->setEnabled(page + 1 < pages || !known);
+    ui->tbLast->setEnabled(page + 1 < pages || !known);
     ui->tbPrint->setEnabled(pages > 0);
     ui->tbPdf->setEnabled(pages > 0);
-    ui->lblStatus->setText(report_ ? QStringLiteral("第 %1 页，共 %2 页    %3").arg(page + 1).arg(pages).arg(input_.fileName)
+    ui->lblStatus->setText(report_ ? QStringLiteral("第 %1 页，共 %2 页    %3").arg(page + 1).arg(count).arg(input_.fileName)
                                    : QString());
 }
 
 void TfrmReportPreview::gotoPage(int page)
 {
+    // A page past those placed so far: place rows up to it (all for the last).
+    if (report_ && !report_->complete() && page >= report_->pageCount()) {
+        if (page >= kLastPage) {
+            if (!finishReport()) return;
+            page = report_->pageCount() - 1;
+        } else {
+            while (!report_->complete() && page >= report_->pageCount()) report_->prepareMore(200);
+            updatePageControls();
+        }
+    }
     view_->setPage(page);
     ui->scrPage->verticalScrollBar()->setValue(0);
 }
@@ -171,6 +228,7 @@ void TfrmReportPreview::tbPrintClick()
     dialog.setMinMax(1, report_->pageCount());
     dialog.setWindowTitle(QStringLiteral("打印"));
     if (execModal(&dialog) != QDialog::Accepted) return;
+    if (!finishReport()) return;
     int from = 0, to = 0;
     if (printer.printRange() == QPrinter::PageRange) {
         from = printer.fromPage();
@@ -178,7 +236,14 @@ void TfrmReportPreview::tbPrintClick()
     } else if (printer.printRange() == QPrinter::CurrentPage) {
         from = to = view_->page() + 1;
     }
-    if (!report_->print(&printer, from, to)) ShowMess(QStringLiteral("打印失败，请检查打印机设置！"), MessError);
+    ProgressWindow progress(this, QStringLiteral("正在打印，请稍候…"));
+    bool cancelled = false;
+    const auto step = progress.step();
+    const bool printed = report_->print(&printer, from, to, [&](int done, int total) {
+        cancelled = !step(done, total);
+        return !cancelled;
+    });
+    if (!printed && !cancelled) ShowMess(QStringLiteral("打印失败，请检查打印机设置！"), MessError);
 }
 
 void TfrmReportPreview::tbPdfClick()
@@ -188,8 +253,10 @@ void TfrmReportPreview::tbPdfClick()
                                                     QStringLiteral("PDF 文件 (*.pdf)"));
     if (file.isEmpty()) return;
     if (!file.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) file += QStringLiteral(".pdf");
+    if (!finishReport()) return;
+    ProgressWindow progress(this, QStringLiteral("正在导出PDF，请稍候…"));
     QString error;
-    if (!report_->writePdf(file, &error)) ShowMess(error, MessError);
+    if (!report_->writePdf(file, &error, progress.step()) && !error.isEmpty()) ShowMess(error, MessError);
 }
 
 void TfrmReportPreview::tbPageSetupClick()
@@ -210,7 +277,8 @@ void TfrmReportPreview::tbPageSetupClick()
     const int page = view_->page();
     report_ = std::move(again);
     view_->setReport(report_.get());
-    view_->setPage(page);
     applyZoom();
+    gotoPage(page);
     updatePageControls();
+    if (!report_->complete()) paging_.start();
 }

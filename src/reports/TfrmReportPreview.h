@@ -2,6 +2,7 @@
 #include "platform/report/ReportEngine.h"
 
 #include <QDialog>
+#include <QTimer>
 #include <memory>
 #include <optional>
 
@@ -21,9 +22,8 @@ public:
     PreparedReport* report() const { return report_.get(); }
     ReportPageView* pageView() const { return view_; }
 
-    // Prepares a report, with a progress window and a cancel button while a
-    // long list is laid out. Reports a failure (naming the template file) and
-    // returns false; a cancel returns false silently.
+    // Prepares a report's first pages; the preview places the rest while it
+    // is shown. Reports a failure (naming the template file) and returns false.
     static bool prepareShowingProgress(PreparedReport& report, const ReportInput& input, const ReportPageSetup* setup,
                                        QWidget* parent);
 
@@ -37,6 +37,9 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    static constexpr int kLastPage = 1 << 30;
+    bool finishReport();  // places every row, with a progress window; false when cancelled
+    void placeMore();     // places some rows, then again when the window is idle
     void updatePageControls();
     void applyZoom();
 
@@ -45,4 +48,5 @@ private:
     std::unique_ptr<PreparedReport> report_;
     ReportInput input_;
     std::optional<ReportPageSetup> setup_;
+    QTimer paging_;
 };

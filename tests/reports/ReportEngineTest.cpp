@@ -2,9 +2,16 @@
 
 #include "data/ReportServices.h"
 #include "platform/report/ReportTemplate.h"
+#include "reports/ReportPageView.h"
+#include "reports/TfrmReportPreview.h"
 #include "widgets/DateEdit.h"
 #include "widgets/ReportSources.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPainter>
+#include <QToolButton>
 #include <QRegularExpression>
 
 namespace {
@@ -270,4 +277,176 @@ TEST_F(EngineTest, PdfReplacesACaseVariantWholeOrNotAtAll)
     EXPECT_FALSE(r.writePdf(home() + QStringLiteral("/none/x.pdf"), &error));
     EXPECT_TRUE(error.contains(QStringLiteral("无法写入")));
 }
+}
+
+namespace {
+// The pages of a PDF as text, white space removed.
+QStringList pdfPagesText(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
+    for (QString& page : pages) page.remove(QRegularExpression(QStringLiteral("\\s")));
+    while (!pages.isEmpty() && pages.last().isEmpty()) pages.removeLast();
+    return pages;
+}
+
+int pageHolding(const QStringList& pages, const QString& text)
+{
+    for (int i = 0; i < pages.size(); ++i)
+        if (pages[i].contains(text)) return i;
+    return -1;
+}
+
+// A small page, so that a few lines fill it.
+const char* const kSmallPage = "<meta name=\"paper\" content=\"A5\"><meta name=\"orientation\" content=\"landscape\">"
+                               "<meta name=\"margins\" content=\"10,40,10,40\"><meta name=\"page-footer\" content=\"\">";
+}
+
+class EnginePagingTest : public EngineTest {
+protected:
+    QString filler(int lines)
+    {
+        QString s;
+        for (int i = 0; i < lines; ++i) s += QStringLiteral("<p>填充第%1行</p>").arg(i);
+        return s;
+    }
+};
+
+// Whatever the text above it, a heading prints on the page of its table's
+// first row, with the table's heading row; in a list's band and in a
+// report of one piece alike.
+TEST_F(EnginePagingTest, HeadingStaysWithTheFirstRowsOfItsTable)
+{
+    contracts(30);
+    const char* const band = "<table border=\"1\" cellspacing=\"0\"><thead><tr><th>编号标题</th></tr></thead>"
+                             "{{#frxDM.rows}}<tr><td>[{{_no}}]{{F_code}}</td></tr>{{/frxDM.rows}}</table>";
+    const struct {
+        const char* name;
+        const char* heading;
+        const char* table;
+    } kinds[] = {
+        {"MarkedParagraph", "<p style=\"page-break-after: avoid\">合同明细表</p>", band},
+        {"Band", "<h2>合同明细表</h2>", band},
+        {"OnePiece", "<h2>合同明细表</h2>", "<table border=\"1\" cellspacing=\"0\"><thead><tr><th>编号标题</th></tr></thead>"
+                     "{{#frxDM.any}}{{#frxDM.rows}}<tr><td>[{{_no}}]{{F_code}}</td></tr>{{/frxDM.rows}}{{/frxDM.any}}</table>"},
+    };
+    for (const auto& kind : kinds)
+        for (int lines = 0; lines < 14; ++lines) {
+            SCOPED_TRACE(std::string(kind.name) + " after " + std::to_string(lines) + " lines");
+            const QString text = QString::fromUtf8(kSmallPage) + filler(lines) + QString::fromUtf8(kind.heading)
+                                 + QString::fromUtf8(kind.table);
+            const QStringList pages = pdfPagesText(writePdf(input(text), QStringLiteral("heading")));
+            const int heading = pageHolding(pages, QStringLiteral("合同明细表"));
+            ASSERT_GE(heading, 0);
+            EXPECT_EQ(heading, pageHolding(pages, QStringLiteral("[1]C00001")));
+            EXPECT_EQ(heading, pageHolding(pages, QStringLiteral("编号标题")));
+        }
+}
+
+// Rows of every kind print once each, in order, none split or lost at a page
+// boundary, and the table's heading row repeats on every page.
+TEST_F(EnginePagingTest, EveryRowOnceWithTheTableHeadingOnEachPage)
+{
+    contracts(120, QStringLiteral("一个比较长的合同名称，在窄的格子里要折成几行才能放下"));
+    const struct {
+        const char* name;
+        const char* row;
+    } kinds[] = {
+        {"PlainCells", "<tr><td>[{{_no}}]</td><td>{{F_code}}</td><td>{{F_name}}</td></tr>"},
+        {"LineBreaks", "<tr><td>[{{_no}}]</td><td>{{F_code}}<br/>第二行</td><td>{{F_name}}</td></tr>"},
+        {"Markup", "<tr><td><b>[{{_no}}]</b></td><td>{{F_code}}</td><td><i>{{F_name}}</i></td></tr>"},
+        {"TwoTableRows", "<tr><td>[{{_no}}]</td><td>{{F_code}}</td></tr><tr><td colspan=\"2\">{{F_name}}</td></tr>"},
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        const QString text = QString::fromUtf8(kSmallPage)
+                             + QStringLiteral("<h1>列表</h1><table width=\"60%\" border=\"1\" cellspacing=\"0\"><thead><tr>"
+                                              "<th>序号</th><th>编号标题</th><th>名称标题</th></tr></thead>{{#frxDM.rows}}")
+                             + QString::fromUtf8(kind.row) + QStringLiteral("{{/frxDM.rows}}</table><p>表尾文字</p>");
+        PreparedReport r;
+        ASSERT_EQ(r.prepare(input(text)), PreparedReport::Ok) << r.error().toStdString();
+        const QString file = home() + QStringLiteral("/rows.pdf");
+        ASSERT_TRUE(r.writePdf(file));
+        const QStringList pages = pdfPagesText(file);
+        ASSERT_EQ(pages.size(), r.pageCount());
+        ASSERT_GT(pages.size(), 3);
+        const QString all = pages.join(QString());
+        int at = 0;
+        for (int i = 1; i <= 120; ++i) {
+            const QString mark = QStringLiteral("[%1]").arg(i);
+            ASSERT_EQ(all.count(mark), 1) << "row " << i;
+            const int next = int(all.indexOf(mark, at));
+            ASSERT_GE(next, 0) << "row " << i << " out of order";
+            at = next;
+        }
+        for (int p = 0; p < pages.size(); ++p)
+            if (pages[p].contains(QLatin1Char('['))) EXPECT_TRUE(pages[p].contains(QStringLiteral("序号编号标题名称标题"))) << "page " << p + 1;
+        EXPECT_TRUE(pages.last().contains(QStringLiteral("表尾文字")));
+    }
+}
+
+// A page shown before the pages after it are known is the page a full
+// preparation gives: the same rows, painted the same.
+TEST_F(EnginePagingTest, PagePaintedOnDemandEqualsTheFullLayout)
+{
+    contracts(400);
+    const QString text = QString::fromUtf8(kSmallPage) + listTemplate();
+    PreparedReport full, lazy;
+    ASSERT_EQ(full.prepare(input(text)), PreparedReport::Ok);
+    ASSERT_EQ(lazy.prepareFirst(input(text), nullptr, 1), PreparedReport::Ok);
+    EXPECT_FALSE(lazy.complete());
+    EXPECT_LT(lazy.pageCount(), full.pageCount());
+    auto paint = [](PreparedReport& r, int page) {
+        QImage img(r.pageSizePoints().toSize(), QImage::Format_RGB32);
+        QPainter p(&img);
+        r.paintPage(p, page);
+        return img;
+    };
+    const int last = full.pageCount() - 1;
+    for (int page : {0, 1, 7, last}) {
+        while (lazy.pageCount() <= page && !lazy.complete()) lazy.prepareMore(50);
+        EXPECT_TRUE(paint(lazy, page) == paint(full, page)) << "page " << page + 1;
+    }
+    EXPECT_TRUE(lazy.complete());
+    EXPECT_EQ(lazy.pageCount(), full.pageCount());
+}
+
+// The preview opens on its first page before a long list is placed, places
+// the rest while it is shown, and then shows the count in the footers too.
+TEST_F(EnginePagingTest, PreviewOpensBeforeTheLastPageIsKnown)
+{
+    contracts(400);
+    const QString text = QString::fromUtf8(kSmallPage).replace(QStringLiteral("content=\"\""), QStringLiteral("content=\"[Page]/[Pages]\""))
+                         + listTemplate();
+    PreparedReport full;
+    ASSERT_EQ(full.prepare(input(text)), PreparedReport::Ok);
+
+    auto report = std::make_unique<PreparedReport>();
+    ASSERT_TRUE(TfrmReportPreview::prepareShowingProgress(*report, input(text), nullptr, nullptr));
+    EXPECT_FALSE(report->complete());
+    TfrmReportPreview preview;
+    preview.setReport(std::move(report), input(text));
+    auto* pages = preview.findChild<QLabel*>(QStringLiteral("lblPages"));
+    ASSERT_TRUE(pages);
+    EXPECT_TRUE(pages->text().contains(QStringLiteral("…"))) << pages->text().toStdString();
+
+    QElapsedTimer wait;
+    wait.start();
+    while (!preview.report()->complete() && wait.elapsed() < 5000) QCoreApplication::processEvents();
+    ASSERT_TRUE(preview.report()->complete());
+    EXPECT_EQ(pages->text(), QStringLiteral("共 %1 页").arg(full.pageCount()));
+    preview.findChild<QToolButton*>(QStringLiteral("tbLast"))->click();
+    EXPECT_EQ(preview.pageView()->page(), full.pageCount() - 1);
+    EXPECT_TRUE(preview.pageView()->pageImage() == [&] {
+        QImage img = preview.pageView()->pageImage();
+        img.fill(Qt::white);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.scale(preview.pageView()->zoom(), preview.pageView()->zoom());
+        full.paintPage(p, full.pageCount() - 1);
+        return img;
+    }());
 }

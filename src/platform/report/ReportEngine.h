@@ -33,9 +33,10 @@ struct ReportInput {
     QMap<QString, QString> variables;
 };
 
-// A report laid out on pages. Preparing renders the template and paginates it
-// a band of rows at a time; a page is painted again from its rows when it is
-// shown or printed, so memory stays bounded for long lists.
+// A report laid out on pages. The rows of a list's band are rendered and
+// measured one at a time and placed on pages; a page is painted again from its
+// rows when it is shown or printed, so memory stays bounded for long lists and
+// the first pages can be shown before the last are known.
 class PreparedReport {
 public:
     PreparedReport();
@@ -53,6 +54,17 @@ public:
     Status prepare(const ReportInput& input, const ReportPageSetup* setup = nullptr, Progress progress = {},
                    int maxPages = 0);
 
+    // Lays out no more than the first `pages` pages; prepareMore and finish
+    // place the rest. Until then pageCount() counts the pages known so far and
+    // [Pages] prints as "…".
+    Status prepareFirst(const ReportInput& input, const ReportPageSetup* setup = nullptr, int pages = 1,
+                        int maxPages = 0);
+    // Places up to `rows` more rows; true once every page is known.
+    bool prepareMore(int rows = 1000);
+    // Places every row left; Cancelled keeps the pages known so far.
+    Status finish(Progress progress = {});
+    bool complete() const;
+
     QString error() const;
     int pageCount() const;
     bool truncated() const;  // stopped at maxPages
@@ -62,11 +74,14 @@ public:
     // Paints page `page` (0-based) with the painter set to 96 units per inch,
     // the paper's top left at the origin.
     void paintPage(QPainter& p, int page);
-    // Prints every page (or from..to, 1-based inclusive) on a printer or PDF writer.
-    bool print(QPagedPaintDevice* device, int fromPage = 0, int toPage = 0);
+    // Prints every page (or from..to, 1-based inclusive) on a printer or PDF
+    // writer, a page at a time; the rows not placed yet are placed first.
+    // progress(done, total) may cancel (false returned).
+    bool print(QPagedPaintDevice* device, int fromPage = 0, int toPage = 0, Progress progress = {});
     // Writes the report to a PDF file, whole or not at all. A file whose name
-    // differs only in case is replaced instead of doubled.
-    bool writePdf(const QString& fileName, QString* error = nullptr);
+    // differs only in case is replaced instead of doubled. A cancel writes
+    // nothing and leaves `error` empty.
+    bool writePdf(const QString& fileName, QString* error = nullptr, Progress progress = {});
 
 private:
     struct Private;
