@@ -479,6 +479,7 @@ struct PreparedReport::Private {
         QFont font;
         int align = Qt::AlignLeft;
         bool middle = false;
+        bool noWrap = false;  // white-space: nowrap — codes, dates and amounts stay whole
         QBrush background;
         QColor color = Qt::black;
         double border = 0;
@@ -496,7 +497,10 @@ struct PreparedReport::Private {
             if (advances->size() > 4000) advances->clear();
             return *advances->insert(text, metrics->horizontalAdvance(text));
         }
-        bool oneLine(const QString& text) const { return !text.contains(QLatin1Char('\n')) && advance(text) <= textWidth; }
+        bool oneLine(const QString& text) const
+        {
+            return !text.contains(QLatin1Char('\n')) && (noWrap || advance(text) <= textWidth);
+        }
     };
     struct Shape {
         bool plain = false;  // false: rows of this shape are laid out as documents
@@ -703,6 +707,7 @@ struct PreparedReport::Private {
             col.metrics = std::make_shared<QFontMetricsF>(col.font, layoutDevice());
             col.advances = std::make_shared<QHash<QString, double>>();
             col.align = int(b.blockFormat().alignment() & Qt::AlignHorizontal_Mask);
+            col.noWrap = b.blockFormat().nonBreakableLines();
             if (col.align & Qt::AlignJustify || !col.align) col.align = Qt::AlignLeft;
             if (cf.foreground().style() != Qt::NoBrush) col.color = cf.foreground().color();
             const QTextTableCellFormat f = cell.format().toTableCellFormat();
