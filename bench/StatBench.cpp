@@ -1,17 +1,23 @@
 // Receipt/payment statistics on the demo databases: the totals by contract and
 // by client end to end (statement, dataset, grid), against one hand-written
 // GROUP BY giving the same rows stepped through the bare engine API, and the
-// detail list (time and resident memory).
+// detail list (time and peak memory, and where its time goes).
 #include "BenchData.h"
 
+#include "data/DataDm.h"
 #include "reports/ContractFilter.h"
 #include "reports/SKStatistics.h"
 #include "reports/SKTotalsList.h"
+#include "reports/TfrmSKdetailTJ.h"
 #include "widgets/DataGrid.h"
+#include "widgets/DatasetModel.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QToolButton>
 #include <benchmark/benchmark.h>
+#include <ctime>
 
 namespace {
 double statusMB(const char* key)
@@ -61,22 +67,88 @@ void groupBy(benchmark::State& state, const char* sql)
     state.counters["rows"] = static_cast<double>(rows);
 }
 
+// The window as the operator uses it: "查询" pressed on an empty filter, the
+// list painted with sum footers under the four amount columns (as a saved
+// layout gives them). The peak is the whole process's: run it apart.
 void detail(benchmark::State& state)
 {
-    auto c = BenchData::open(static_cast<int>(state.range(0)));
-    Dataset ds;
-    const SqlWithParams q = SKDetailSql(BuildContractFilter({}, {}));
-    const double before = statusMB("VmRSS:");
+    TdmData dm;
+    dmData = &dm;
+    dm.attach(BenchData::open(static_cast<int>(state.range(0))));
     int rows = 0;
+    double datasetMB = 0;
     for (auto _ : state) {
-        ds = Dataset();
-        ds = OpenStatistics(*c, q);
-        rows = ds.rowCount();
+        state.PauseTiming();
+        auto frm = std::make_unique<TfrmSKdetailTJ>();
+        DataGrid* grid = frm->grid();
+        for (int c = 0; c < grid->columnCount(); ++c)
+            if (grid->column(c).fieldName.endsWith(QLatin1String("Price"), Qt::CaseInsensitive)) grid->column(c).footerType = 2;
+        grid->columnsChanged();
+        frm->resize(1200, 700);
+        frm->show();
+        QApplication::processEvents();
+        state.ResumeTiming();
+        frm->findChild<QToolButton*>(QStringLiteral("tbQuery"))->click();
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(frm->grab().width());  // painted once with its list and footers
+        state.PauseTiming();
+        rows = frm->list().rowCount();
+        datasetMB = static_cast<double>(frm->list().memoryBytes()) / (1024.0 * 1024.0);
+        frm.reset();
+        state.ResumeTiming();
     }
+    dmData = nullptr;
     state.counters["rows"] = rows;
-    state.counters["datasetMB"] = static_cast<double>(ds.memoryBytes()) / (1024.0 * 1024.0);
-    state.counters["rssGrowthMB"] = statusMB("VmRSS:") - before;
+    state.counters["datasetMB"] = datasetMB;
     state.counters["peakMB"] = statusMB("VmHWM:");
+    if (rows <= 0) state.SkipWithError("the detail list showed no records");
+}
+
+// Where the time of one "查询" goes, in CPU seconds of this process (steadier
+// than wall time on a shared machine), the page cache warm: the bare engine
+// stepping through the statement, the statement read into the dataset, the grid taking it, the
+// first paint, the sums of the four amount columns.
+void detailStages(benchmark::State& state)
+{
+    auto c = BenchData::open(static_cast<int>(state.range(0)));
+    const SqlWithParams q = SKDetailSql(BuildContractFilter({}, {}));
+    benchmark::DoNotOptimize(BenchData::bareRead(*c, q.sql));  // warm the page cache: both reads below find it full
+    double stage[5] = {};
+    const auto cpu = [] {
+        timespec ts;
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+        return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+    };
+    for (auto _ : state) {
+        double at = cpu();
+        const auto lap = [&](int i) {
+            const double now = cpu();
+            stage[i] += now - at;
+            at = now;
+        };
+        benchmark::DoNotOptimize(BenchData::bareRead(*c, q.sql));
+        lap(0);
+        Dataset ds = OpenStatistics(*c, q);
+        lap(1);
+        DataGrid grid;
+        grid.resize(1200, 700);
+        grid.setDataset(&ds);
+        grid.refresh();
+        lap(2);
+        grid.show();
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(grid.grab().width());
+        lap(3);
+        double sum = 0;
+        for (int col = 0; col < grid.columnCount(); ++col)
+            if (grid.columns()[col].fieldName.endsWith(QLatin1String("Price"), Qt::CaseInsensitive))
+                sum += grid.model()->columnSum(col);
+        benchmark::DoNotOptimize(sum);
+        lap(4);
+    }
+    const double n = static_cast<double>(state.iterations());
+    const char* names[] = {"engineS", "queryS", "gridS", "paintS", "sumsS"};
+    for (int i = 0; i < 5; ++i) state.counters[names[i]] = stage[i] / n;
 }
 }
 
@@ -85,6 +157,7 @@ BENCHMARK_CAPTURE(totals, client, true)->Name("totals/client")->Arg(100000)->Uni
 BENCHMARK_CAPTURE(groupBy, contract, kGroupByContract)->Name("groupby/contract")->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(groupBy, client, kGroupByClient)->Name("groupby/client")->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(detail)->Name("detail")->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(detailStages)->Name("detailStages")->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {

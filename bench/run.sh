@@ -71,7 +71,17 @@ stat_csv=$build/bench-stat.csv
 # The CSV reporter wants one set of counters per file: the detail list, with
 # its memory counters, runs apart.
 "$build/bench/korvan_bench_stat" --benchmark_filter='totals|groupby' --benchmark_out="$stat_csv" --benchmark_out_format=csv
-"$build/bench/korvan_bench_stat" --benchmark_filter='detail'
+# The detail window in a process of its own, so that its peak is the list's;
+# then where the time of one query goes.
+detail_csv=$build/bench-detail.csv
+"$build/bench/korvan_bench_stat" --benchmark_filter='^detail/' --benchmark_out="$detail_csv" --benchmark_out_format=csv
+"$build/bench/korvan_bench_stat" --benchmark_filter='^detailStages/'
+# CPU time and a counter of the detail row, by the counter's column in the header.
+awk -F, '/^name,/ { for (i = 1; i <= NF; i++) { gsub(/"/, "", $i); col[$i] = i }; next }
+         $1 ~ /^"detail\/100000/ {
+           printf "detail list seconds at 100000: %.2f\n", $4 / 1000
+           printf "detail list peak MB at 100000: %d\n", $col["peakMB"]
+         }' "$detail_csv"
 sms() { awk -F, -v n="\"$1\"" '$1 == n { print $3 }' "$stat_csv"; }
 tc=$(sms "totals/contract/100000/iterations:3"); tk=$(sms "totals/client/100000/iterations:3")
 gc=$(sms "groupby/contract/100000/iterations:3"); gk=$(sms "groupby/client/100000/iterations:3")

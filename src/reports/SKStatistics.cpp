@@ -50,15 +50,25 @@ SqlWithParams SKTotalsSql(bool byClient, const SqlWithParams& filter)
 
 SqlWithParams SKDetailSql(const SqlWithParams& filter)
 {
-    SqlWithParams q;
-    q.sql = QStringLiteral(
-        "select s.F_date,s.F_oldcode,(s.F_ysPrice * c.F_SFflag) as F_ysPrice, s.F_ysDate,"
+    // The records of existing contracts are read contract by contract in code
+    // order (the code index), so only each contract's own few records are
+    // sorted by date; the records of no existing contract (no code: they come
+    // first) are read apart. Sorting the whole joined list instead held every
+    // wide row in the engine's sorter at once. The filter applies to both
+    // halves, so any filter on the contract drops the second one.
+    const QString columns = QStringLiteral(
+        "select s.F_date as F_date,s.F_oldcode,(s.F_ysPrice * c.F_SFflag) as F_ysPrice, s.F_ysDate,"
         "(s.F_skPrice * c.F_SFflag) as F_skPrice, s.F_skDate,(s.F_kpPrice * c.F_SFflag) as F_kpPrice,"
-        "s.F_operName,s.F_memo1, c.F_code,c.F_name,c.F_type,c.F_empname,c.F_date as c_date,c.F_dept, "
+        "s.F_operName,s.F_memo1, c.F_code as F_code,c.F_name,c.F_type,c.F_empname,c.F_date as c_date,c.F_dept, "
         "c.F_totalPrice, c.F_beginDate,c.F_endDate,c.F_client1,c.F_client2,c.F_fzr1, c.F_fzr2,c.F_status,"
-        "c.F_GDflag,c.F_SFflag from t_SKrec as s left join Contract as c on s.F_cltID = c.F_cltID Where (1=1) ");
-    q.sql += filter.sql + QStringLiteral("Order By c.F_code,s.F_Date");
-    q.params = filter.params;
+        "c.F_GDflag,c.F_SFflag ");
+    SqlWithParams q;
+    q.sql = columns + QStringLiteral("from Contract as c cross join t_SKrec as s Where s.F_cltID = c.F_cltID and (1=1) ")
+            + filter.sql + QStringLiteral("union all ") + columns
+            + QStringLiteral("from t_SKrec as s left join Contract as c on s.F_cltID = c.F_cltID "
+                             "Where not exists (select 1 from Contract as x where x.F_cltID = s.F_cltID) ")
+            + filter.sql + QStringLiteral("Order By F_code,F_date");
+    q.params = filter.params + filter.params;
     return q;
 }
 

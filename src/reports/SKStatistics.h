@@ -23,7 +23,8 @@ class Connection;
 SqlWithParams SKTotalsSql(bool byClient, const SqlWithParams& filter);
 
 // The receipt/payment records with their contract's facts, the three amounts
-// signed by the contract's direction, ordered by contract code and record date.
+// signed by the contract's direction, ordered by contract code and record date;
+// records of no existing contract first, with empty contract columns.
 SqlWithParams SKDetailSql(const SqlWithParams& filter);
 
 // Runs a statement; throws DbError.

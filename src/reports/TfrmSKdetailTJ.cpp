@@ -78,6 +78,10 @@ ContractFilterPanel* TfrmSKdetailTJ::filter() const { return ui->pnlFilter; }
 int TfrmSKdetailTJ::compute()
 {
     const SqlWithParams q = SKDetailSql(BuildContractFilter(ui->pnlFilter->values(), OperatorScope::current(), filterShape()));
+    // The list shown is let go before the next is read: a million records are
+    // not held twice.
+    QryMain = Dataset();
+    ui->DBGridEh1->refresh();
     // A failed query is reported and leaves the list closed.
     const bool ok = dmData->OpenQuery(q.sql, QryMain, q.params);
     ui->DBGridEh1->setDataset(&QryMain);

@@ -2,6 +2,8 @@
 
 #include "platform/db/DbError.h"
 
+#include <QHashFunctions>
+
 #include <algorithm>
 #include <cstring>
 
@@ -20,17 +22,36 @@ void Dataset::reserveRows(int rows)
     order_.reserve(rows);
 }
 
+namespace {
+// Past this many payloads a column whose cells are mostly distinct is no longer
+// looked up by hash: codes and amounts would only pay for the table.
+constexpr uint32_t kInternProbe = 1024;
+}
+
+bool Dataset::holds(const Column& c, uint32_t at, const char* head, int headBytes, const char* data, uint32_t bytes)
+{
+    if (at == kNull || size_t(at) + size_t(headBytes) + bytes > c.arena.size()) return false;
+    const char* p = c.arena.data() + at;
+    return std::memcmp(p, head, size_t(headBytes)) == 0 && (bytes == 0 || std::memcmp(p + headBytes, data, bytes) == 0);
+}
+
+void Dataset::growSlots(Column& c)
+{
+    std::vector<uint64_t> old;
+    old.swap(c.byHash);
+    c.byHash.assign(old.empty() ? 1024 : old.size() * 2, 0);
+    const size_t mask = c.byHash.size() - 1;
+    for (const uint64_t s : old) {
+        if (!s) continue;
+        size_t i = size_t(s >> 32) & mask;
+        while (c.byHash[i]) i = (i + 1) & mask;
+        c.byHash[i] = s;
+    }
+}
+
 void Dataset::appendTagged(int col, Tag tag, const void* data, uint32_t bytes, bool withLength)
 {
     Column& c = columns_[col];
-    const size_t at = c.arena.size();
-    // Cells are found by 32-bit offsets: a column past 4 GiB would silently
-    // return other cells' bytes, so such a list is refused instead.
-    if (at >= kNull) {
-        constexpr int kTooBig = 18;  // SQLITE_TOOBIG
-        throw DbError(kTooBig, QStringLiteral("查询结果过大：一列的内容超过 4 GB，请缩小查询范围。"));
-    }
-    c.offsets.push_back(static_cast<uint32_t>(at));
     // Lengths are stored in 7-bit groups: most texts need one byte, not four.
     char head[6];
     int headBytes = 0;
@@ -43,12 +64,56 @@ void Dataset::appendTagged(int col, Tag tag, const void* data, uint32_t bytes, b
         }
         head[headBytes++] = static_cast<char>(n);
     }
-    // This runs for every cell of every row read: at most one growth step, and
-    // no zero fill before the copy as a resize would do.
+    const char* from = static_cast<const char*>(data);
+    if (c.interning) ++c.cells;
+    // The encoding is canonical: equal bytes are an equal value, and a shared
+    // payload is never written over (an edit appends a new one).
+    if (holds(c, c.last, head, headBytes, from, bytes)) {
+        c.offsets.push_back(c.last);
+        return;
+    }
+    uint32_t hash = 0;
+    if (c.interning) {
+        if (c.distinct >= kInternProbe && c.distinct * 2 > c.cells) {
+            c.interning = false;
+            std::vector<uint64_t>().swap(c.byHash);
+        } else {
+            const size_t seed = uint32_t(tag) << 24 ^ bytes;
+            hash = static_cast<uint32_t>(bytes ? qHashBits(from, bytes, seed) : seed);
+            if ((c.distinct + 1) * 2 > c.byHash.size()) growSlots(c);
+            const size_t mask = c.byHash.size() - 1;
+            for (size_t i = hash & mask; c.byHash[i]; i = (i + 1) & mask) {
+                const uint64_t s = c.byHash[i];
+                const uint32_t at = static_cast<uint32_t>(s) - 1;
+                if (uint32_t(s >> 32) == hash && holds(c, at, head, headBytes, from, bytes)) {
+                    c.offsets.push_back(at);
+                    c.last = at;
+                    return;
+                }
+            }
+        }
+    }
+    const size_t at = c.arena.size();
+    // Cells are found by 32-bit offsets: a column past 4 GiB would silently
+    // return other cells' bytes, so such a list is refused instead.
+    if (at >= kNull) {
+        constexpr int kTooBig = 18;  // SQLITE_TOOBIG
+        throw DbError(kTooBig, QStringLiteral("查询结果过大：一列的内容超过 4 GB，请缩小查询范围。"));
+    }
+    c.offsets.push_back(static_cast<uint32_t>(at));
+    c.last = static_cast<uint32_t>(at);
+    if (c.interning) {
+        const size_t mask = c.byHash.size() - 1;
+        size_t i = hash & mask;
+        while (c.byHash[i]) i = (i + 1) & mask;
+        c.byHash[i] = (uint64_t(hash) << 32) | (uint64_t(at) + 1);
+        ++c.distinct;
+    }
+    // This runs for every new value of every column read: at most one growth
+    // step, and no zero fill before the copy as a resize would do.
     const size_t need = at + headBytes + bytes;
     if (need > c.arena.capacity()) c.arena.reserve(std::max(need, c.arena.capacity() * 2));
     c.arena.insert(c.arena.end(), head, head + headBytes);
-    const char* from = static_cast<const char*>(data);
     if (bytes) c.arena.insert(c.arena.end(), from, from + bytes);
 }
 
@@ -70,6 +135,8 @@ void Dataset::squeeze()
     for (Column& c : columns_) {
         c.offsets.shrink_to_fit();
         c.arena.shrink_to_fit();
+        c.interning = false;
+        std::vector<uint64_t>().swap(c.byHash);
     }
     order_.shrink_to_fit();
 }
@@ -424,6 +491,7 @@ bool Dataset::locate(const QString& fieldName, const QVariant& v)
 size_t Dataset::memoryBytes() const
 {
     size_t total = order_.capacity() * sizeof(uint32_t);
-    for (const Column& c : columns_) total += c.offsets.capacity() * sizeof(uint32_t) + c.arena.capacity();
+    for (const Column& c : columns_)
+        total += c.offsets.capacity() * sizeof(uint32_t) + c.arena.capacity() + c.byHash.capacity() * sizeof(uint64_t);
     return total;
 }

@@ -20,7 +20,9 @@ struct FieldInfo {
 
 // A static snapshot of a result: columns, typed values and a current row.
 // Rows are kept compactly, column by column in byte arenas (no QVariant or
-// QString per cell), so that 100,000 contracts cost a few tens of megabytes.
+// QString per cell), so that 100,000 contracts cost a few tens of megabytes;
+// cells of one column holding the same value (a contract's facts repeated on
+// each of its records, dates, names of a few operators) share one payload.
 // Row numbers in this interface are positions in the current sort order.
 class Dataset {
 public:
@@ -106,8 +108,18 @@ private:
     struct Column {
         std::vector<uint32_t> offsets;  // per stored row; kNull for null
         std::vector<char> arena;        // tag byte, then 8 bytes or a length and bytes
+        // Cells holding the same value share one payload: the previous cell's
+        // is tried first, then, while rows come in, a table of the column's
+        // payloads by hash (dropped once the column proves mostly distinct, and
+        // by squeeze()).
+        uint32_t last = kNull;
+        std::vector<uint64_t> byHash;  // (hash << 32) | (offset + 1); 0 empty
+        uint32_t distinct = 0, cells = 0;
+        bool interning = true;
     };
     void appendTagged(int col, Tag tag, const void* data, uint32_t bytes, bool withLength);
+    static bool holds(const Column& c, uint32_t at, const char* head, int headBytes, const char* data, uint32_t bytes);
+    static void growSlots(Column& c);
     Tag tagAt(int stored, int col) const;
     const char* payload(int stored, int col, uint32_t* bytes) const;
     QVariant storedValue(int stored, int col) const;
