@@ -475,3 +475,12 @@ TEST_F(Managers, MainCommandsOpenTheirManagers)
     }
 }
 }
+
+TEST_F(Managers, EveryNamedPartOfTheWindowHasItsOwnName)
+{
+    TfrmShouKuanMan m;
+    QMap<QString, int> seen;
+    for (QObject* o : m.findChildren<QObject*>())
+        if (!o->objectName().isEmpty() && !o->objectName().startsWith(QLatin1String("qt_"))) ++seen[o->objectName()];
+    for (auto it = seen.begin(); it != seen.end(); ++it) EXPECT_EQ(it.value(), 1) << it.key().toStdString();
+}
