@@ -75,8 +75,10 @@ void ChangeFields::alignPages()
         auto* row = qobject_cast<QHBoxLayout*>(w_.rpcFlag->widget(i)->layout());
         if (!row) continue;
         if (row->count() == 3) {
-            row->insertSpacing(1, buttonRoom);
-            row->addSpacing(buttonRoom);
+            // A spacer takes no layout spacing beside it; a button does.
+            const int gap = qMax(0, row->spacing());
+            row->insertSpacing(1, buttonRoom + gap);
+            row->addSpacing(buttonRoom + gap);
         }
         if (row->count() != 5) continue;
         row->setStretch(0, 1);

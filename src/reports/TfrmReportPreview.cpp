@@ -164,8 +164,8 @@ void TfrmReportPreview::applyZoom()
     const int frame = 2 * ui->scrPage->frameWidth();
     const QSize room = ui->scrPage->size() - QSize(frame + bar + ReportPageView::kMargin, frame + bar + ReportPageView::kMargin);
     double zoom = 1.0;
-    if (z == QLatin1String("页宽")) zoom = room.width() / paper.width();
-    else if (z == QLatin1String("整页")) zoom = qMin(room.width() / paper.width(), room.height() / paper.height());
+    if (z == QStringLiteral("页宽")) zoom = room.width() / paper.width();
+    else if (z == QStringLiteral("整页")) zoom = qMin(room.width() / paper.width(), room.height() / paper.height());
     else zoom = QString(z).remove(QLatin1Char('%')).toDouble() / 100.0;
     if (zoom <= 0) zoom = 1.0;
     view_->setZoom(zoom);

@@ -1,18 +1,26 @@
 #include "widgets/RowLegend.h"
 
-RowLegend::RowLegend(const QList<RowLegendEntry>& entries, QWidget* parent) : QLabel(parent), entries_(entries)
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStringList>
+
+RowLegend::RowLegend(const QList<RowLegendEntry>& entries, QWidget* parent) : QWidget(parent), entries_(entries)
 {
     setObjectName(QStringLiteral("RowLegend"));
-    setTextFormat(Qt::RichText);
-    QString html = QStringLiteral("行颜色：");
-    QStringList plain;
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    row->addWidget(new QLabel(QStringLiteral("行颜色："), this));
+    QStringList meanings;
     for (const RowLegendEntry& e : entries_) {
-        QString style = QStringLiteral("border:1px solid #a0a0a0;");
+        auto* sample = new QLabel(e.meaning, this);
+        QString style = QStringLiteral("border:1px solid #a0a0a0; padding:0px 4px;");
+        style += QStringLiteral("background-color:%1;")
+                     .arg(e.background.isValid() ? e.background.name() : QStringLiteral("white"));
         if (e.text.isValid()) style += QStringLiteral("color:%1;").arg(e.text.name());
-        if (e.background.isValid()) style += QStringLiteral("background-color:%1;").arg(e.background.name());
-        html += QStringLiteral("<span style=\"%1\">&nbsp;%2&nbsp;</span>&nbsp;&nbsp;").arg(style, e.meaning.toHtmlEscaped());
-        plain << e.meaning;
+        sample->setStyleSheet(style);
+        row->addWidget(sample);
+        meanings << e.meaning;
     }
-    setText(html);
-    setToolTip(QStringLiteral("行颜色：") + plain.join(QStringLiteral("、")));
+    setToolTip(QStringLiteral("行颜色：") + meanings.join(QStringLiteral("、")));
 }
