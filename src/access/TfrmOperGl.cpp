@@ -7,6 +7,7 @@
 #include "access/TfrmOperLogin.h"
 #include "data/DataDm.h"
 #include "widgets/DataGrid.h"
+#include "widgets/RowLegend.h"
 #include "data/PubUnit.h"
 #include "platform/Messages.h"
 
@@ -59,6 +60,7 @@ void TfrmOperGl::setupGrid()
         background = Colors::buttonFace();
         return true;
     });
+    ui->buttonLayout->insertWidget(1, new RowLegend({{QColor(Qt::red), Colors::buttonFace(), QStringLiteral("已禁用")}}, this));
     connect(ui->DBGridEh1, &DataGrid::currentRowChanged, this, &TfrmOperGl::showCurrent);
     connect(ui->DBGridEh1, &DataGrid::rowActivated, this, &TfrmOperGl::btnEditClick);
 }

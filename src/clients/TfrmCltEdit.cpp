@@ -9,13 +9,12 @@
 #include "widgets/DataGrid.h"
 #include "data/PubUnit.h"
 #include "widgets/WindowKeys.h"
+#include "platform/InputLook.h"
 #include "platform/Messages.h"
 
 #include "platform/db/DbCodes.h"
 
 namespace {
-// The colour of a code the program fills in itself.
-const QColor kGeneratedCode(163, 149, 242);
 // The category picker's client-category mode.
 constexpr int kClientCategories = 4;
 }
@@ -23,7 +22,6 @@ constexpr int kClientCategories = 4;
 TfrmCltEdit::TfrmCltEdit(QWidget* parent) : QDialog(parent), ui(new Ui::TfrmCltEdit)
 {
     ui->setupUi(this);
-    codePalette_ = ui->edtCode->palette();
     WindowKeys::forEditor(this, ui->Button1, ui->Button2);
     connect(ui->Button1, &QPushButton::clicked, this, &TfrmCltEdit::Button1Click);
     connect(ui->Button2, &QPushButton::clicked, this, &QDialog::reject);
@@ -69,9 +67,7 @@ void TfrmCltEdit::SetPickerMode()
 void TfrmCltEdit::setCodeLocked(bool locked)
 {
     ui->edtCode->setReadOnly(locked);
-    QPalette p = codePalette_;
-    if (locked) p.setColor(QPalette::Base, kGeneratedCode);
-    ui->edtCode->setPalette(p);
+    InputLook::set(ui->edtCode, locked ? InputLook::Generated : InputLook::Normal);
     // A generated code is skipped by Tab and Enter.
     ui->edtCode->setFocusPolicy(locked ? Qt::ClickFocus : Qt::StrongFocus);
 }

@@ -1,6 +1,5 @@
 #pragma once
 #include <QDialog>
-#include <QPalette>
 #include <functional>
 
 namespace Ui { class TfrmCltEdit; }
@@ -44,7 +43,6 @@ private:
     Ui::TfrmCltEdit* ui;
     DataGrid* grid_ = nullptr;
     std::function<void(const QString&)> reopen_;
-    QPalette codePalette_;
     int mode_ = 0;
     bool picker_ = false;
     bool manualCode_ = false;  // automatic codes are on but no next code could be formed

@@ -3,13 +3,14 @@
 
 #include "ui_TfrmCltMan.h"
 
-#include "data/ReportServices.h"
+#include "reports/ReportServices.h"
 
 #include "clients/ClientCommon.h"
 #include "clients/ClientRegister.h"
 #include "clients/TfrmCltEdit.h"
 #include "data/DataDm.h"
 #include "widgets/DataGrid.h"
+#include "widgets/RowLegend.h"
 #include "widgets/GridLayout.h"
 #include "data/PubUnit.h"
 #include "widgets/WindowKeys.h"
@@ -52,10 +53,13 @@ void TfrmCltMan::FormCreate()
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     for (int i = 0; i < 3; ++i) {
         panels_[i] = new QLabel(ui->StatusBar1);
-        panels_[i]->setObjectName(QStringLiteral("Panel%1").arg(i + 1));
+        // Named apart from the window's frame "Panel1".
+        panels_[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i + 1));
         panels_[i]->setMinimumWidth(i == 2 ? 160 : 120);
         ui->StatusBar1->addWidget(panels_[i], i == 2 ? 1 : 0);
     }
+    ui->StatusBar1->addPermanentWidget(
+        new RowLegend({{QColor(Qt::red), Colors::buttonFace(), QStringLiteral("已停用")}}, ui->StatusBar1));
     panels_[0]->setText(QStringLiteral("往来单位"));
     ui->Splitter1->setStretchFactor(0, 0);
     ui->Splitter1->setStretchFactor(1, 1);

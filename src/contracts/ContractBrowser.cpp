@@ -7,6 +7,7 @@
 #include "data/AppState.h"
 #include "data/DataDm.h"
 #include "widgets/DataGrid.h"
+#include "widgets/RowLegend.h"
 #include "widgets/GridLayout.h"
 #include "data/PubUnit.h"
 #include "details/AttachmentStore.h"
@@ -128,6 +129,9 @@ void ContractBrowser::setupGrids()
         return false;
     });
     g->setDataset(&qryMain_);
+    ui->countLayout->addWidget(new RowLegend({{QColor(Qt::blue), Colors::tooltipBackground(), QStringLiteral("已审批")},
+                                              {QColor(Qt::red), Colors::buttonFace(), QStringLiteral("已归档")}},
+                                             this));
 
     for (int n : {1, 2, 3, 4, 6}) {
         DataGrid* d = detailGrid(n);

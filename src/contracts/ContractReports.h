@@ -1,5 +1,5 @@
 #pragma once
-#include "data/ReportServices.h"
+#include "reports/ReportServices.h"
 
 class ContractBrowser;
 class TFrmMain;

@@ -5,10 +5,12 @@
 #include "data/AppState.h"
 #include "data/DataDm.h"
 #include "data/PubUnit.h"
+#include "widgets/DateEdit.h"
 #include "widgets/WindowKeys.h"
 #include "platform/Clock.h"
 #include "platform/Messages.h"
 
+#include <QCheckBox>
 #include <QEvent>
 
 TDLGcontractCX::TDLGcontractCX(QWidget* parent) : QDialog(parent), ui(new Ui::TDLGcontractCX)
@@ -18,6 +20,14 @@ TDLGcontractCX::TDLGcontractCX(QWidget* parent) : QDialog(parent), ui(new Ui::TD
     fromEdits_ = {ui->dtpfromDate, ui->dtpfromDate1, ui->dtpfromDate2, ui->dtpfromDate3, ui->dtpfromDate4};
     toEdits_ = {ui->dtptoDate, ui->dtptoDate1, ui->dtptoDate2, ui->dtptoDate3, ui->dtptoDate4};
     for (int i = 0; i < 5; ++i) connect(rangeBoxes_[i], &QCheckBox::toggled, this, [this, i] { rangeToggled(i); });
+    // A picker keeps its place while its tick box is hidden.
+    for (int i = 0; i < 5; ++i)
+        for (DateEdit* d : {fromEdits_[i], toEdits_[i]})
+            for (QCheckBox* tick : d->findChildren<QCheckBox*>()) {
+                QSizePolicy sp = tick->sizePolicy();
+                sp.setRetainSizeWhenHidden(true);
+                tick->setSizePolicy(sp);
+            }
     connect(ui->btnQuery, &QPushButton::clicked, this, &QDialog::accept);
     connect(ui->btnClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(ui->btnType, &QToolButton::clicked, this, [this] { ContractInputs::PickType(ui->cbeType, this); });
@@ -51,9 +61,13 @@ void TDLGcontractCX::FormShow()
 
 void TDLGcontractCX::rangeToggled(int row)
 {
+    // The row's own box says whether the range counts; the pickers' tick boxes
+    // (which bound counts) appear only then, so an unused range shows one box.
     const bool on = rangeBoxes_[row]->isChecked();
-    fromEdits_[row]->setEnabled(on);
-    toEdits_[row]->setEnabled(on);
+    for (DateEdit* d : {fromEdits_[row], toEdits_[row]}) {
+        d->setEnabled(on);
+        d->setShowCheckBox(on);
+    }
 }
 
 SqlWithParams TDLGcontractCX::Query()

@@ -365,6 +365,11 @@ bool TFrmMain::runCommand(int code)
 
 QAction* TFrmMain::approveAction() const { return tbSH; }
 QAction* TFrmMain::changeApproveAction() const { return tbPZ; }
+
+void TFrmMain::whenSignedIn(QObject* context, std::function<void()> listener)
+{
+    connect(this, &TFrmMain::signedIn, context, std::move(listener));
+}
 QAction* TFrmMain::batchTypeAction() const { return nGGtype; }
 QAction* TFrmMain::batchDeptAction() const { return nGGdept; }
 

@@ -40,9 +40,9 @@ public:
     // Every command number, in the order of the command table.
     static const QVector<int>& commandCodes();
     // The command's action; nullptr for a number that is no command.
-    QAction* action(int code) const;
+    QAction* action(int code) const override;
     // Gives the command what it does and makes it available.
-    void setCommandHandler(int code, std::function<void()> handler);
+    void setCommandHandler(int code, std::function<void()> handler) override;
     bool commandAvailable(int code) const;
     // Shows or hides a command everywhere it is placed.
     void setCommandShown(int code, bool shown) override;
@@ -50,20 +50,20 @@ public:
     void setMenuHeadingShown(int hundred, bool shown) override;
     // Runs a command for a key or a double click: only when it is shown and
     // available. Returns whether it ran.
-    bool runCommand(int code);
+    bool runCommand(int code) override;
 
     // Entries that are not commands of their own but follow one: the approve
     // button tbSH, the change-approval button tbPZ of the detail toolbar, and
     // the batch-change entries nGGtype / nGGdept of the grid menu (which run
     // 213 / 214 but are shown with 902).
     QAction* approveAction() const;        // tbSH "审批"
-    QAction* changeApproveAction() const;  // tbPZ "批准"
+    QAction* changeApproveAction() const override;  // tbPZ "批准"
     QAction* batchTypeAction() const;      // nGGtype
     QAction* batchDeptAction() const;      // nGGdept
     void setApproveHandler(std::function<void()> handler);
     // Gives a menu item that is no command (miAbout, miWebSite) what it does and enables it.
     void setMenuItemHandler(const QString& name, std::function<void()> handler);
-    void setChangeApproveHandler(std::function<void()> handler);
+    void setChangeApproveHandler(std::function<void()> handler) override;
     void setApproveShown(bool shown) override;  // both approval buttons
     void setBatchEntriesShown(bool shown) override;
 
@@ -83,6 +83,8 @@ public:
 
     // Called by a successful sign-in: status panel 1 shows the name as entered.
     void SignedIn(const QString& enteredName) override;
+    QWidget* commandWindow() override { return this; }
+    void whenSignedIn(QObject* context, std::function<void()> listener) override;
 
 public slots:
     void Timer1Timer();

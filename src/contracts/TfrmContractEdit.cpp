@@ -10,41 +10,23 @@
 #include "widgets/WindowKeys.h"
 #include "platform/Clock.h"
 #include "platform/Desktop.h"
+#include "platform/InputLook.h"
 #include "platform/Messages.h"
 
 #include <QEvent>
 
 namespace {
-const QColor kGeneratedCode(163, 149, 242);
-
 // The end date alone reads as empty only below this day.
 const QString kEndDateThreshold = QStringLiteral("1901-08-13");
 
-void paintBase(QWidget* w, const QColor& color)
-{
-    if (!color.isValid()) {
-        w->setPalette(QPalette());  // back to the window's own colours
-        return;
-    }
-    QPalette p = w->palette();
-    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        p.setColor(group, QPalette::Base, color);
-        p.setColor(group, QPalette::Button, color);
-    }
-    // A locked value must stay readable: disabled texts keep the normal colour.
-    for (auto role : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText})
-        p.setColor(QPalette::Disabled, role, p.color(QPalette::Active, role));
-    w->setPalette(p);
-}
-
-// Read-only (or disabled where there is no read-only form) and aqua, or back.
+// Read-only (or disabled where there is no read-only form) in the locked look, or back.
 void setLocked(QWidget* w, bool locked)
 {
     if (auto* e = qobject_cast<QLineEdit*>(w)) e->setReadOnly(locked);
     else if (auto* m = qobject_cast<QPlainTextEdit*>(w)) m->setReadOnly(locked);
     else if (auto* d = qobject_cast<DateEdit*>(w)) d->setReadOnly(locked);
     else w->setEnabled(!locked);
-    paintBase(w, locked ? Colors::aqua() : QColor());
+    InputLook::set(w, locked ? InputLook::Locked : InputLook::Normal);
 }
 
 }
@@ -251,7 +233,7 @@ void TfrmContractEdit::setCodeGenerated(bool generated)
 {
     ui->edtcode->setReadOnly(generated);
     ui->edtcode->setFocusPolicy(generated ? Qt::ClickFocus : Qt::StrongFocus);
-    paintBase(ui->edtcode, generated ? kGeneratedCode : QColor());
+    InputLook::set(ui->edtcode, generated ? InputLook::Generated : InputLook::Normal);
 }
 
 void TfrmContractEdit::showArchivePath(bool visible)

@@ -6,6 +6,7 @@
 #include "data/SqlParts.h"
 #include "platform/Clock.h"
 #include "platform/Desktop.h"
+#include "platform/InputLook.h"
 #include "platform/Messages.h"
 #include "platform/ProgramFolder.h"
 #include "platform/db/DbCodes.h"
@@ -527,12 +528,7 @@ void TdmData::FillScopeCombos(QComboBox* salesmen, QComboBox* departments)
         salesmen->addItem(AppState().OperName);
         salesmen->setCurrentIndex(0);
         salesmen->setEnabled(false);
-        {
-            QPalette p = salesmen->palette();
-            p.setColor(QPalette::Base, Colors::aqua());
-            p.setColor(QPalette::Button, Colors::aqua());
-            salesmen->setPalette(p);
-        }
+        InputLook::set(salesmen, InputLook::Locked);
         FillCombo(deptSql, departments);
         break;
     case 2: {

@@ -3,6 +3,7 @@
 #include "details/DetailEditors.h"
 #include "details/TfrmContractBGedit.h"
 #include "details/TfrmContractBGedit1.h"
+#include "platform/Messages.h"
 
 void ShowChangeEditor(int mode, const DetailEditorContext& context)
 {
@@ -14,6 +15,7 @@ void ShowChangeEditor(int mode, const DetailEditorContext& context)
 bool ShowChangeManagerEditor(int mode, DataGrid* list, std::function<void()> refreshList, QWidget* parent)
 {
     TfrmContractBGedit1 editor(list, std::move(refreshList), parent);
+    DispFormPos(&editor, 1);  // over the manager that opened it
     editor.ShowEditor(mode);
     return editor.appliedToContract();
 }

@@ -11,6 +11,7 @@
 #include "widgets/MoneyEdit.h"
 
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QLineEdit>
@@ -42,8 +43,12 @@ ChangeFields::ChangeFields(const Widgets& w, std::function<qint64()> contractKey
     w_.cbbBGitem->setEditable(false);
     w_.cbbBGitem->addItems(ChangeItems::texts());
     w_.rpcFlag->tabBar()->hide();
+    alignPages();
     for (DateEdit* d : {w_.dtpSTdate, w_.dtpBGbegin, w_.dtpBGend, w_.dtpBGdate}) d->setShowCheckBox(false);
-    for (MoneyEdit* m : {w_.ceBGbegin, w_.ceBGend}) m->setDisplayFormat(QStringLiteral(",0.00##;-,0.00##"));
+    for (MoneyEdit* m : {w_.ceBGbegin, w_.ceBGend}) {
+        m->setDisplayFormat(QStringLiteral(",0.00##;-,0.00##"));
+        m->setMaxDecimals(4);
+    }
     for (QComboBox* c : {w_.cbbBGbegin, w_.cbbBGend, w_.cbbSTemp}) {
         c->setEditable(true);
         c->installEventFilter(this);
@@ -53,6 +58,37 @@ ChangeFields::ChangeFields(const Widgets& w, std::function<qint64()> contractKey
     connect(w_.cbbBGitem, &QComboBox::currentIndexChanged, this, &ChangeFields::onItemChanged);
     connect(w_.sb1, &QToolButton::clicked, this, [this] { pick(false); });
     connect(w_.sb2, &QToolButton::clicked, this, [this] { pick(true); });
+}
+
+void ChangeFields::alignPages()
+{
+    // Every page holds before input, pick button, "变 更 后", after input, pick
+    // button in the same columns, so the after input stays under its label
+    // whichever item is chosen. Pages without pick buttons keep their room.
+    const int buttonRoom = w_.sb1->sizeHint().width();
+    for (QToolButton* b : {w_.sb1, w_.sb2}) {
+        QSizePolicy sp = b->sizePolicy();
+        sp.setRetainSizeWhenHidden(true);
+        b->setSizePolicy(sp);
+    }
+    for (int i = 0; i < w_.rpcFlag->count(); ++i) {
+        auto* row = qobject_cast<QHBoxLayout*>(w_.rpcFlag->widget(i)->layout());
+        if (!row) continue;
+        if (row->count() == 3) {
+            // A spacer takes no layout spacing beside it; a button does.
+            const int gap = qMax(0, row->spacing());
+            row->insertSpacing(1, buttonRoom + gap);
+            row->addSpacing(buttonRoom + gap);
+        }
+        if (row->count() != 5) continue;
+        row->setStretch(0, 1);
+        row->setStretch(3, 1);
+        if (QWidget* label = row->itemAt(2)->widget())
+            label->setSizePolicy(QSizePolicy::Fixed, label->sizePolicy().verticalPolicy());
+        for (int input : {0, 3})
+            if (QWidget* w = row->itemAt(input)->widget())
+                w->setSizePolicy(QSizePolicy::Expanding, w->sizePolicy().verticalPolicy());
+    }
 }
 
 bool ChangeFields::eventFilter(QObject* watched, QEvent* event)

@@ -82,6 +82,7 @@ public:
     const Widgets& widgets() const { return w_; }
 
 private:
+    void alignPages();
     void onItemChanged();
     void readContractValue(int index);
     QWidget* afterInput(int index) const;

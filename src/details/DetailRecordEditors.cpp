@@ -6,6 +6,7 @@
 #include "details/TfrmHTFJedit1.h"
 #include "details/TfrmHTZXedit.h"
 #include "details/TfrmHTZXedit1.h"
+#include "platform/Messages.h"
 
 namespace {
 template <class Editor>
@@ -19,6 +20,7 @@ template <class Editor>
 void showManagerEditor(int mode, DataGrid* list, std::function<void()> refreshList, QWidget* parent)
 {
     Editor editor(list, std::move(refreshList), parent);
+    DispFormPos(&editor, 1);  // over the manager that opened it
     editor.ShowEditor(mode);
 }
 }

@@ -1,7 +1,8 @@
 #include "details/DetailTabs.h"
 
+#include "access/CommandSurface.h"
+
 #include "contracts/ContractBrowser.h"
-#include "contracts/TFrmMain.h"
 #include "data/AppState.h"
 #include "data/DataDm.h"
 #include "data/PubUnit.h"
@@ -17,6 +18,7 @@
 #include "platform/Desktop.h"
 #include "platform/Messages.h"
 #include "widgets/DataGrid.h"
+#include "widgets/Icons.h"
 #include "widgets/GridLayout.h"
 
 #include <QAction>
@@ -73,10 +75,15 @@ const TabInfo* tabInfo(int tab)
 QString u(const char* text) { return QString::fromUtf8(text); }
 }
 
-DetailTabs* InstallDetailTabs(TFrmMain* frm, ContractBrowser* browser) { return new DetailTabs(frm, browser); }
-
-DetailTabs::DetailTabs(TFrmMain* frm, ContractBrowser* browser) : QObject(frm), frm_(frm), browser_(browser)
+DetailTabs* InstallDetailTabs(CommandSurface* surface, ContractBrowser* browser)
 {
+    return new DetailTabs(surface, browser);
+}
+
+DetailTabs::DetailTabs(CommandSurface* surface, ContractBrowser* browser)
+    : QObject(surface->commandWindow()), surface_(surface), frm_(surface->commandWindow()), browser_(browser)
+{
+    CommandSurface* frm = surface;
     setObjectName(QStringLiteral("DetailTabs"));
     // Pages change only through the detail-kind list, which knows the permissions.
     auto* pages = browser->findChild<QTabWidget*>(QStringLiteral("pcDetail"));
@@ -119,7 +126,7 @@ DetailTabs::DetailTabs(TFrmMain* frm, ContractBrowser* browser) : QObject(frm), 
         DataGrid* g = browser->detailGrid(n);
         popupOn(g->view());
         g->view()->installEventFilter(this);
-        connect(g, &DataGrid::rowActivated, frm, [frm] { frm->runCommand(902); });
+        connect(g, &DataGrid::rowActivated, frm_, [frm] { frm->runCommand(902); });
     }
     popupOn(pages);
 
@@ -136,7 +143,7 @@ DetailTabs::DetailTabs(TFrmMain* frm, ContractBrowser* browser) : QObject(frm), 
     view_->setSelectionMode(QAbstractItemView::SingleSelection);
     view_->installEventFilter(this);
     popupOn(view_);
-    connect(view_, &QListWidget::itemDoubleClicked, frm, [frm] { frm->runCommand(902); });
+    connect(view_, &QListWidget::itemDoubleClicked, frm_, [frm] { frm->runCommand(902); });
 
     thumbnails_ = new ThumbnailBuilder(
         [](qint64 id) -> std::optional<QByteArray> {
@@ -173,8 +180,8 @@ DetailTabs::DetailTabs(TFrmMain* frm, ContractBrowser* browser) : QObject(frm), 
         updateChangeApproval();
     });
     connect(browser->detailGrid(4), &DataGrid::currentRowChanged, this, [this] { updateChangeApproval(); });
-    connect(frm, &TFrmMain::signedIn, this, [this] { applyTabCommands(browser_->CurDetailTab() - 1); });
-    frm->installEventFilter(this);
+    frm->whenSignedIn(this, [this] { applyTabCommands(browser_->CurDetailTab() - 1); });
+    frm_->installEventFilter(this);
     applyTabCommands(browser->CurDetailTab() - 1);
 }
 
@@ -191,25 +198,25 @@ void DetailTabs::applyTabCommands(int page)
         return connected && (admin || dmData->HasPermission(QLatin1String(code)));
     };
     const bool pictures = page == kPictureTab - 1;
-    frm_->setCommandShown(904, !pictures && allowed("204"));
-    frm_->setCommandShown(905, !pictures && allowed("205"));
-    frm_->setCommandShown(906, !pictures && allowed("206"));
+    surface_->setCommandShown(904, !pictures && allowed("204"));
+    surface_->setCommandShown(905, !pictures && allowed("205"));
+    surface_->setCommandShown(906, !pictures && allowed("206"));
     // The detail export follows the list export; the contract list's own export stays.
-    frm_->setCommandShown(31, !pictures && allowed("301"));
-    frm_->setCommandShown(907, pictures && allowed("907"));
+    surface_->setCommandShown(31, !pictures && allowed("301"));
+    surface_->setCommandShown(907, pictures && allowed("907"));
     updateChangeApproval();
 }
 
 void DetailTabs::updateChangeApproval()
 {
-    QAction* pz = frm_->changeApproveAction();
+    QAction* pz = surface_->changeApproveAction();
     Dataset& changes = browser_->QryDetail(4);
     const bool show = AppState().CanApprove && browser_->CurDetailTab() == 4 && !changes.isEmpty();
     pz->setVisible(show);
     if (!show) return;
     const bool approved = !changes.eof() && !changes.text(QStringLiteral("F_PZemp")).trimmed().isEmpty();
     pz->setText(approved ? QStringLiteral("撤消") : QStringLiteral("批准"));
-    pz->setIcon(frm_->style()->standardIcon(approved ? QStyle::SP_DialogCancelButton : QStyle::SP_DialogApplyButton));
+    pz->setIcon(Icons::get(approved ? "edit-undo" : "emblem-readonly"));
 }
 
 void DetailTabs::tbPZClick()
@@ -456,7 +463,7 @@ bool DetailTabs::eventFilter(QObject* watched, QEvent* event)
                 event->accept();
                 return true;
             }
-            frm_->runCommand(903);
+            surface_->runCommand(903);
             return true;
         }
     }

@@ -2,6 +2,7 @@
 #include <QObject>
 #include <QString>
 
+class CommandSurface;
 class ContractBrowser;
 class DataGrid;
 class QListWidget;
@@ -10,7 +11,6 @@ class QMenu;
 class QPlainTextEdit;
 class QToolBar;
 class QWidget;
-class TFrmMain;
 class ThumbnailBuilder;
 
 // The detail area under the contract list: the detail toolbar and context
@@ -20,7 +20,7 @@ class ThumbnailBuilder;
 class DetailTabs : public QObject {
     Q_OBJECT
 public:
-    DetailTabs(TFrmMain* frm, ContractBrowser* browser);
+    DetailTabs(CommandSurface* surface, ContractBrowser* browser);
     ~DetailTabs() override;
 
     // --- the commands, by CurDetailTab ---
@@ -83,7 +83,8 @@ private:
     void reloadPictures(qint64 selectId);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    TFrmMain* frm_;
+    CommandSurface* surface_;
+    QWidget* frm_;  // the window of the commands
     ContractBrowser* browser_;
     QToolBar* toolBar_ = nullptr;
     QMenu* menu_ = nullptr;
@@ -93,4 +94,4 @@ private:
 };
 
 // Puts the detail commands on the main window.
-DetailTabs* InstallDetailTabs(TFrmMain* frm, ContractBrowser* browser);
+DetailTabs* InstallDetailTabs(CommandSurface* surface, ContractBrowser* browser);

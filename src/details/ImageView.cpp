@@ -38,7 +38,7 @@ void ImageView::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
     const QRect exposed = event->rect();
-    p.fillRect(exposed, Qt::black);
+    p.fillRect(exposed, surround());
     if (image_.isNull()) return;
     if (!reduced_.isNull()) {
         p.drawImage(exposed.topLeft(), reduced_, exposed);

@@ -11,6 +11,10 @@ class ImageView : public QWidget {
 public:
     explicit ImageView(QWidget* parent = nullptr);
 
+    // The dark neutral grey around a picture: dark enough that a page stands
+    // out, without the glare of pure black beside a white scan.
+    static QColor surround() { return QColor(0x3a, 0x3a, 0x3a); }
+
     void setImage(const QImage& image);
     const QImage& image() const { return image_; }
     void setFactor(double factor);

@@ -3,6 +3,7 @@
 #include "details/DetailEditors.h"
 #include "details/TfrmShouKuanEdit.h"
 #include "details/TfrmShouKuanEdit1.h"
+#include "platform/Messages.h"
 
 void ShowReceiptEditor(int mode, const DetailEditorContext& context)
 {
@@ -13,5 +14,6 @@ void ShowReceiptEditor(int mode, const DetailEditorContext& context)
 void ShowReceiptManagerEditor(int mode, DataGrid* list, std::function<void()> refreshList, QWidget* parent)
 {
     TfrmShouKuanEdit1 editor(list, std::move(refreshList), parent);
+    DispFormPos(&editor, 1);  // over the manager that opened it
     editor.ShowEditor(mode);
 }

@@ -14,7 +14,10 @@ void ReceiptFields::prepare(const QString& moneyFormat)
     dtpDate->setShowCheckBox(false);
     dtpYSdate->setShowCheckBox(true);
     dtpSKdate->setShowCheckBox(true);
-    for (MoneyEdit* m : {ceYSprice, ceSKprice, ceKPprice}) m->setDisplayFormat(moneyFormat);
+    for (MoneyEdit* m : {ceYSprice, ceSKprice, ceKPprice}) {
+        m->setDisplayFormat(moneyFormat);
+        m->setMaxDecimals(4);
+    }
 }
 
 void ReceiptFields::clear()

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QToolButton>
@@ -21,6 +22,33 @@ void FillCodeCombo(QComboBox* combo, const char* codeType)
     dmData->FillCombo(QStringLiteral("select distinct F_name from t_code where (F_name <> '') and F_type = ?"), combo,
                       {QString::fromLatin1(codeType)});
     combo->setCurrentText(text);
+}
+
+namespace {
+class FillOnEntry : public QObject {
+public:
+    FillOnEntry(QComboBox* combo, const char* codeType) : QObject(combo), combo_(combo), codeType_(codeType) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == combo_ && event->type() == QEvent::FocusIn) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) FillCodeCombo(combo_, codeType_);
+        }
+        return false;
+    }
+
+private:
+    QComboBox* combo_;
+    const char* codeType_;
+};
+}
+
+void FillCodeComboWhenEntered(QComboBox* combo, const char* codeType)
+{
+    FillCodeCombo(combo, codeType);
+    combo->installEventFilter(new FillOnEntry(combo, codeType));
 }
 
 // --- execution ---

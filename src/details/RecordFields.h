@@ -16,6 +16,11 @@ class QWidget;
 // "awoketime", "txcaption"); the typed text stays free.
 void FillCodeCombo(QComboBox* combo, const char* codeType);
 
+// Fills it as above now and again each time the user enters it, so entries
+// added meanwhile to the code list are offered. The window coming back or a
+// closing drop-down is no new entry.
+void FillCodeComboWhenEntered(QComboBox* combo, const char* codeType);
+
 // The record inputs both execution editors carry (same object names in both).
 struct ExecutionFields {
     DateEdit* dtpZXdate = nullptr;

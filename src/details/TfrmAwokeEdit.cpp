@@ -16,8 +16,8 @@ TfrmAwokeEdit::TfrmAwokeEdit(Dataset& contracts, DataGrid* list, std::function<v
     ui->dtpAwokeDate->setShowCheckBox(false);
     ui->edtOperName->setReadOnly(true);
     ui->edtEditDate->setReadOnly(true);
-    FillCodeCombo(ui->cbbAwokeTime, "awoketime");
-    FillCodeCombo(ui->cbbCaption, "txcaption");
+    FillCodeComboWhenEntered(ui->cbbAwokeTime, "awoketime");
+    FillCodeComboWhenEntered(ui->cbbCaption, "txcaption");
     fields_ = {ui->dtpAwokeDate, ui->cbbAwokeTime, ui->cbbCaption, ui->Mem1, ui->edtOperName, ui->edtEditDate};
     shape_ = {this, ui->Button1, ui->Button2, ui->DBNavigator1, ui->CheckBox1, QStringLiteral("事务提醒记录 - 新增"),
               QStringLiteral("事务提醒记录 - 修改")};

@@ -23,7 +23,7 @@ TfrmHTFJedit::TfrmHTFJedit(Dataset& contracts, DataGrid* list, std::function<voi
     fields_.sbOpenFilePos = ui->sbOpenFilePos;
     // "打开" reads the record shown; a new record has no content yet.
     fields_.install(this, [this] { return editMode_ ? recordId_ : 0; });
-    FillCodeCombo(ui->cbbEmpName, "empname");
+    FillCodeComboWhenEntered(ui->cbbEmpName, "empname");
     shape_ = {this, ui->Button1, ui->Button2, ui->DBNavigator1, ui->CheckBox1, QStringLiteral("合同附件记录 - 新增"),
               QStringLiteral("合同附件记录 - 修改")};
     RecordEditor::wire(shape_, list_, [this] { Button1Click(); }, [this] { reloadOrClose(); });

@@ -23,7 +23,7 @@ TfrmHTFJedit1::TfrmHTFJedit1(DataGrid* list, std::function<void()> refreshList, 
     fields_.sbOpenFilePos = ui->sbOpenFilePos;
     // "打开" reads the record shown; a new record has no content yet.
     fields_.install(this, [this] { return editMode_ ? recordId_ : 0; });
-    FillCodeCombo(ui->cbbEmpName, "empname");
+    FillCodeComboWhenEntered(ui->cbbEmpName, "empname");
     ui->ContractBlock1->setTarget(PickTarget::Attachments);
     setTabOrder(ui->ContractBlock1->codeEdit(), ui->edtFilePos);
     shape_ = {this, ui->Button1, ui->Button2, ui->DBNavigator1, ui->CheckBox1, QStringLiteral("合同附件 - 新增"),

@@ -15,7 +15,7 @@ TfrmHTZXedit::TfrmHTZXedit(Dataset& contracts, DataGrid* list, std::function<voi
     ui->setupUi(this);
     fields_ = {ui->dtpZXdate, ui->ZXmem, ui->edtGZL, ui->edtJD, ui->cbbEmpName, ui->edtEditDate, ui->Memo1};
     fields_.prepare();
-    FillCodeCombo(ui->cbbEmpName, "empname");
+    FillCodeComboWhenEntered(ui->cbbEmpName, "empname");
     shape_ = {this, ui->Button1, ui->Button2, ui->DBNavigator1, ui->CheckBox1, QStringLiteral("合同执行情况 - 新增"),
               QStringLiteral("合同执行情况 - 修改")};
     RecordEditor::wire(shape_, list_, [this] { Button1Click(); }, [this] { reloadOrClose(); });

@@ -53,12 +53,12 @@ QString withExtension(const QString& path, bool bitmap)
 TfrmImageDisp::TfrmImageDisp(QWidget* parent) : QDialog(parent), ui(new Ui::TfrmImageDisp)
 {
     ui->setupUi(this);
-    QPalette black = ui->ScrollBox1->palette();
-    black.setColor(QPalette::Window, Qt::black);
-    ui->ScrollBox1->setPalette(black);
+    QPalette dark = ui->ScrollBox1->palette();
+    dark.setColor(QPalette::Window, ImageView::surround());
+    ui->ScrollBox1->setPalette(dark);
     ui->ScrollBox1->setBackgroundRole(QPalette::Window);
     ui->ScrollBox1->viewport()->setAutoFillBackground(true);
-    ui->ScrollBox1->viewport()->setPalette(black);
+    ui->ScrollBox1->viewport()->setPalette(dark);
     const char* names[] = {"StatusPanel0", "StatusPanel1", "StatusPanel2", "StatusPanel3", "StatusPanel4"};
     for (int i = 0; i < 5; ++i) {
         panels_[i] = new QLabel(this);

@@ -141,11 +141,11 @@ bool convert(const Schema::Column& c, const QString& caption, const QString& tex
     }
     case T::Bool: {
         const QString l = t.toLower();
-        if (l.isEmpty() || l == QLatin1String("否") || l == QLatin1String("0") || l == QLatin1String("false")) {
+        if (l.isEmpty() || l == QStringLiteral("否") || l == QLatin1String("0") || l == QLatin1String("false")) {
             *out = 0;
             return true;
         }
-        if (l == QLatin1String("是") || l == QLatin1String("1") || l == QLatin1String("true")) {
+        if (l == QStringLiteral("是") || l == QLatin1String("1") || l == QLatin1String("true")) {
             *out = 1;
             return true;
         }

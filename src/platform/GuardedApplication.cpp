@@ -1,5 +1,6 @@
 #include "platform/GuardedApplication.h"
 
+#include "platform/InputLook.h"
 #include "platform/Messages.h"
 #include "platform/Reported.h"
 
@@ -21,6 +22,8 @@ bool startsAnAction(const QEvent* event)
     }
 }
 }
+
+GuardedApplication::GuardedApplication(int& argc, char** argv) : QApplication(argc, argv) { InputLook::install(this); }
 
 bool GuardedApplication::notify(QObject* receiver, QEvent* event)
 {

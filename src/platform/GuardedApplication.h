@@ -6,6 +6,7 @@
 // program keeps running, instead of unwinding through the event loop.
 class GuardedApplication : public QApplication {
 public:
-    GuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+    // Read-only inputs take the program's read-only look from the start.
+    GuardedApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
 };

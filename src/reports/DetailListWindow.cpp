@@ -2,7 +2,7 @@
 
 #include "data/AppState.h"
 #include "data/DataDm.h"
-#include "data/ReportServices.h"
+#include "reports/ReportServices.h"
 #include "reports/StatListWindow.h"
 
 #include <QDialog>

@@ -4,9 +4,6 @@
 
 #include <QPainter>
 
-namespace {
-constexpr int kDesk = 16;  // grey around the page
-}
 
 ReportPageView::ReportPageView(QWidget* parent) : QWidget(parent)
 {
@@ -82,6 +79,6 @@ void ReportPageView::paintEvent(QPaintEvent*)
     QPainter p(this);
     const QSize s = (QSizeF(image_.size()) / image_.devicePixelRatio()).toSize();
     const int x = qMax(kDesk, (width() - s.width()) / 2);
-    p.fillRect(QRect(QPoint(x + 4, kDesk + 4), s), QColor(0x40, 0x40, 0x40));
+    p.fillRect(QRect(QPoint(x + kShadow, kDesk + kShadow), s), QColor(0x40, 0x40, 0x40));
     p.drawImage(QPoint(x, kDesk), image_);
 }

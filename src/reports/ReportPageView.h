@@ -22,6 +22,12 @@ public:
 
     QSize sizeHint() const override;
 
+    // The grey desk around the page on both sides together, with the page's
+    // shadow: what the view needs beyond the page itself.
+    static constexpr int kDesk = 16;
+    static constexpr int kShadow = 4;
+    static constexpr int kMargin = 2 * kDesk + kShadow;
+
 signals:
     void pageChanged(int page);
 

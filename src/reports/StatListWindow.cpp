@@ -2,11 +2,12 @@
 
 #include "data/AppState.h"
 #include "data/PubUnit.h"
-#include "data/ReportServices.h"
+#include "reports/ReportServices.h"
 #include "platform/Messages.h"
 #include "widgets/DataGrid.h"
 #include "widgets/GridLayout.h"
 #include "widgets/Icons.h"
+#include "widgets/RowLegend.h"
 #include "widgets/WindowKeys.h"
 
 #include <QDialog>
@@ -174,15 +175,21 @@ QString StatListWindow::statusText(int panel) const
     return panel >= 0 && panel < 3 ? panels_[panel]->text() : QString();
 }
 
-void StatListWindow::paintPayableRows(const QString& flagField)
+void StatListWindow::paintPayableRows(const QString& flagField, bool amountsNegative)
 {
     DataGrid* grid = grid_;
-    grid_->setRowColor([grid, flagField](int row, QColor& text, QColor& background) {
+    const QColor ink = amountsNegative ? QColor(Qt::red) : QColor();
+    grid_->setRowColor([grid, flagField, ink](int row, QColor& text, QColor& background) {
         const Dataset* ds = grid->dataset();
         const int col = ds ? ds->fieldIndex(flagField) : -1;
         if (col < 0 || ds->isNull(row, col) || ds->integer(row, col) != -1) return false;
-        text = Qt::red;
+        if (ink.isValid()) text = ink;
         background = Colors::buttonFace();
         return true;
     });
+    if (auto* bar = qobject_cast<QStatusBar*>(panels_[0]->parentWidget()))
+        bar->addPermanentWidget(new RowLegend({{ink, Colors::buttonFace(),
+                                                amountsNegative ? QStringLiteral("付款合同（金额为负）")
+                                                                : QStringLiteral("付款合同")}},
+                                              bar));
 }

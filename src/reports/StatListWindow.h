@@ -53,8 +53,10 @@ public:
     // Answers "memoDate" and "sCurKHname".
     QString variable(const QString& name) const;
     QString statusText(int panel) const;
-    // Paints rows whose integer field equals -1 (payable) red on button face.
-    void paintPayableRows(const QString& flagField);
+    // Marks rows whose integer field equals -1 (payable) on the button face,
+    // with a key in the status bar. Their text turns red only where their
+    // amounts are shown negative: red stays the colour of a negative figure.
+    void paintPayableRows(const QString& flagField, bool amountsNegative);
 
 private:
     QToolButton* button(const char* name) const;

@@ -5,11 +5,12 @@
 #include "data/AppState.h"
 #include "data/DataDm.h"
 #include "data/PubUnit.h"
-#include "data/ReportServices.h"
+#include "reports/ReportServices.h"
 #include "reports/AwokeReport.h"
 #include "reports/AwokeStore.h"
 #include "reports/Reminders.h"
 #include "widgets/DataGrid.h"
+#include "widgets/RowLegend.h"
 #include "widgets/GridLayout.h"
 #include "widgets/Icons.h"
 #include "platform/Messages.h"
@@ -138,6 +139,7 @@ bool TfrmAwokeGl::allEmpty() const
 
 void TfrmAwokeGl::setupGrids()
 {
+    ui->buttonBar->insertWidget(1, new RowLegend({{QColor(Qt::red), Colors::buttonFace(), QStringLiteral("今天到期")}}, this));
     for (int list = 1; list <= AwokeStore::kLists; ++list) {
         DataGrid* g = grid(list);
         g->setColumns(defaultColumns(list));
@@ -146,10 +148,13 @@ void TfrmAwokeGl::setupGrids()
         g->setEditable(false);
         g->setEmptyDateFields(dateColumns(list));
         Dataset* ds = &qry_[list - 1];
+        // Red only for what falls due today: on a list of things due soon,
+        // every row in red would single out none.
         g->setRowColor([ds](int row, QColor& text, QColor& background) {
-            text = Qt::red;
             const int days = ds->fieldIndex(QStringLiteral("f_num"));
-            if (days >= 0 && !ds->isNull(row, days) && ds->integer(row, days) == 0) background = Colors::buttonFace();
+            if (days < 0 || ds->isNull(row, days) || ds->integer(row, days) != 0) return false;
+            text = Qt::red;
+            background = Colors::buttonFace();
             return true;
         });
         connect(g, &DataGrid::rowActivated, this, [this, list] { LocateContract(list); });

@@ -4,7 +4,7 @@
 
 #include "data/AppState.h"
 #include "data/DataDm.h"
-#include "data/ReportServices.h"
+#include "reports/ReportServices.h"
 #include "platform/Clock.h"
 #include "platform/Desktop.h"
 #include "platform/Messages.h"

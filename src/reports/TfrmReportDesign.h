@@ -1,6 +1,6 @@
 #pragma once
-#include "data/ReportServices.h"
 #include "reports/ReportLayout.h"
+#include "reports/ReportServices.h"
 
 #include <QDialog>
 #include <memory>

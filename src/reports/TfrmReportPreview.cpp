@@ -5,6 +5,7 @@
 #include "platform/Desktop.h"
 #include "platform/Messages.h"
 #include "reports/ReportPageView.h"
+#include "widgets/Icons.h"
 #include "widgets/WindowKeys.h"
 
 #include <QDir>
@@ -34,17 +35,19 @@ TfrmReportPreview::TfrmReportPreview(QWidget* parent) : QDialog(parent), ui(new 
     view_->setObjectName(QStringLiteral("pageView"));
     ui->scrPage->setWidget(view_);
     ui->scrPage->setBackgroundRole(QPalette::Dark);
+    ui->scrPage->installEventFilter(this);
     ui->cbZoom->addItems(zoomTexts());
     ui->cbZoom->setCurrentText(QStringLiteral("页宽"));
 
-    const struct { QToolButton* b; QStyle::StandardPixmap icon; } icons[] = {
-        {ui->tbPrint, QStyle::SP_FileDialogContentsView}, {ui->tbPdf, QStyle::SP_DialogSaveButton},
-        {ui->tbPageSetup, QStyle::SP_FileDialogDetailedView}, {ui->tbZoomOut, QStyle::SP_ArrowDown},
-        {ui->tbZoomIn, QStyle::SP_ArrowUp}, {ui->tbFirst, QStyle::SP_MediaSkipBackward},
-        {ui->tbPrior, QStyle::SP_MediaSeekBackward}, {ui->tbNext, QStyle::SP_MediaSeekForward},
-        {ui->tbLast, QStyle::SP_MediaSkipForward}, {ui->tbClose, QStyle::SP_DialogCloseButton},
+    // The same pictures as every other toolbar of the program.
+    const struct { QToolButton* b; const char* icon; } icons[] = {
+        {ui->tbPrint, "document-print"}, {ui->tbPdf, "document-save-as"},
+        {ui->tbPageSetup, "document-properties"}, {ui->tbZoomOut, "list-remove"},
+        {ui->tbZoomIn, "list-add"}, {ui->tbFirst, "go-first"},
+        {ui->tbPrior, "go-previous"}, {ui->tbNext, "go-next"},
+        {ui->tbLast, "go-last"}, {ui->tbClose, "system-log-out"},
     };
-    for (const auto& i : icons) i.b->setIcon(style()->standardIcon(i.icon));
+    for (const auto& i : icons) i.b->setIcon(Icons::get(i.icon));
 
     connect(ui->tbPrint, &QToolButton::clicked, this, &TfrmReportPreview::tbPrintClick);
     connect(ui->tbPdf, &QToolButton::clicked, this, &TfrmReportPreview::tbPdfClick);
@@ -171,7 +174,7 @@ void TfrmReportPreview::updatePageControls()
     ui->tbLast->setEnabled(page + 1 < pages || !known);
     ui->tbPrint->setEnabled(pages > 0);
     ui->tbPdf->setEnabled(pages > 0);
-    ui->lblStatus->setText(report_ ? QStringLiteral("第 %1 页，共 %2 页    %3").arg(page + 1).arg(count).arg(input_.fileName)
+    ui->lblStatus->setText(report_ ? QStringLiteral("第 %1 页，共 %2 页    %3").arg(page + 1).arg(count).arg(input_.name)
                                    : QString());
 }
 
@@ -198,10 +201,13 @@ void TfrmReportPreview::setZoomText(const QString& text)
     applyZoom();
 }
 
-void TfrmReportPreview::resizeEvent(QResizeEvent* e)
+bool TfrmReportPreview::eventFilter(QObject* watched, QEvent* e)
 {
-    QDialog::resizeEvent(e);
-    if (!ui->cbZoom->currentText().endsWith(QLatin1Char('%'))) applyZoom();  // page width or whole page follow the window
+    // Page width and whole page follow the page area itself: the window's own
+    // resize comes before its layout has sized the area.
+    if (watched == ui->scrPage && e->type() == QEvent::Resize && !ui->cbZoom->currentText().endsWith(QLatin1Char('%')))
+        applyZoom();
+    return QDialog::eventFilter(watched, e);
 }
 
 void TfrmReportPreview::applyZoom()
@@ -209,10 +215,14 @@ void TfrmReportPreview::applyZoom()
     if (!report_) return;
     const QString z = ui->cbZoom->currentText();
     const QSizeF paper = report_->pageSizePoints();
-    const QSize room = ui->scrPage->size() - QSize(60, 40);
+    // The room inside the frame, beside the scroll bars either way, around the
+    // grey desk and the page's shadow, so that the whole width shows.
+    const int bar = ui->scrPage->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, ui->scrPage);
+    const int frame = 2 * ui->scrPage->frameWidth();
+    const QSize room = ui->scrPage->size() - QSize(frame + bar + ReportPageView::kMargin, frame + bar + ReportPageView::kMargin);
     double zoom = 1.0;
-    if (z == QLatin1String("页宽")) zoom = room.width() / paper.width();
-    else if (z == QLatin1String("整页")) zoom = qMin(room.width() / paper.width(), room.height() / paper.height());
+    if (z == QStringLiteral("页宽")) zoom = room.width() / paper.width();
+    else if (z == QStringLiteral("整页")) zoom = qMin(room.width() / paper.width(), room.height() / paper.height());
     else zoom = QString(z).remove(QLatin1Char('%')).toDouble() / 100.0;
     if (zoom <= 0) zoom = 1.0;
     view_->setZoom(zoom);

@@ -34,7 +34,7 @@ public:
     void gotoPage(int page);                // 0-based
 
 protected:
-    void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     static constexpr int kLastPage = 1 << 30;

@@ -4,7 +4,7 @@
 
 #include "data/AppState.h"
 #include "data/DataDm.h"
-#include "data/ReportServices.h"
+#include "reports/ReportServices.h"
 #include "platform/Messages.h"
 #include "reports/ContractFilter.h"
 #include "reports/SKStatistics.h"
@@ -64,7 +64,7 @@ TfrmSKdetailTJ::TfrmSKdetailTJ(QWidget* parent) : QDialog(parent), ui(new Ui::Tf
     setup.query = [this] { return compute(); };
     setup.periodText = [this] { return PeriodText(ui->pnlFilter->fromDate(), ui->pnlFilter->toDate()); };
     shape_ = new StatListWindow(this, ui->DBGridEh1, ui->StatusBar1, setup);
-    shape_->paintPayableRows(QStringLiteral("F_SFflag"));
+    shape_->paintPayableRows(QStringLiteral("F_SFflag"), true);
     shape_->start();
     ui->pnlFilter->initialise();
 }

@@ -2,7 +2,7 @@
 
 #include "ui_TfrmSKtotalTJ.h"
 
-#include "data/ReportServices.h"
+#include "reports/ReportServices.h"
 #include "platform/Messages.h"
 #include "reports/ContractFilter.h"
 #include "reports/SKTotalsList.h"
@@ -30,7 +30,7 @@ TfrmSKtotalTJ::TfrmSKtotalTJ(QWidget* parent) : QDialog(parent), ui(new Ui::Tfrm
     setup.query = [this] { return ComputeSKTotals(false, ui->pnlFilter->values(), QryMain, ui->DBGridEh1); };
     setup.periodText = [this] { return PeriodText(ui->pnlFilter->fromDate(), ui->pnlFilter->toDate()); };
     shape_ = new StatListWindow(this, ui->DBGridEh1, ui->StatusBar1, setup);
-    shape_->paintPayableRows(QStringLiteral("F_OperFlag"));
+    shape_->paintPayableRows(QStringLiteral("F_OperFlag"), false);
     shape_->start();
     ui->pnlFilter->initialise();
 }

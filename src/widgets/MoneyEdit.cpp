@@ -13,6 +13,12 @@ const QRegularExpression& amountPattern()
     return re;
 }
 
+QRegularExpression amountPattern(int maxDecimals)
+{
+    if (maxDecimals < 0) return amountPattern();
+    return QRegularExpression(QStringLiteral("^\\s*[-+]?[0-9,]*(\\.[0-9]{0,%1})?\\s*$").arg(maxDecimals));
+}
+
 // The edit form: enough digits to round-trip the value, no exponent.
 QString plainText(double v)
 {
@@ -64,6 +70,14 @@ void MoneyEdit::setDisplayFormat(const QString& format)
     showValue();
 }
 
+void MoneyEdit::setMaxDecimals(int decimals)
+{
+    maxDecimals_ = decimals;
+    const QValidator* old = validator();
+    setValidator(new QRegularExpressionValidator(amountPattern(decimals), this));
+    delete old;
+}
+
 void MoneyEdit::focusInEvent(QFocusEvent* e)
 {
     QLineEdit::focusInEvent(e);
@@ -83,7 +97,7 @@ void MoneyEdit::onTextChanged(const QString& text)
 {
     if (showing_) return;
     double v = 0.0;
-    if (parse(text, &v)) {
+    if (amountPattern(maxDecimals_).match(text).hasMatch() && parse(text, &v)) {
         const bool differs = v != value_;
         value_ = v;
         if (differs) emit valueChanged(v);

@@ -18,6 +18,11 @@ public:
     QString displayFormat() const { return format_; }
     void setDisplayFormat(const QString& format);
 
+    // At most this many digits after the point may be typed (-1: any number);
+    // a longer fraction is refused like any text that is not an amount.
+    int maxDecimals() const { return maxDecimals_; }
+    void setMaxDecimals(int decimals);
+
     // Whether a text reads as an amount: digits with an optional sign, point and
     // thousands separators. The empty text and a lone sign read as 0.
     static bool parse(const QString& text, double* out);
@@ -37,4 +42,5 @@ private:
     double value_ = 0.0;
     QString format_ = QStringLiteral(",0.00##");
     bool showing_ = false;  // our own text change, not the user's
+    int maxDecimals_ = -1;
 };

@@ -6,6 +6,7 @@
 #include "data/AppState.h"
 #include "widgets/DataGrid.h"
 #include "data/PubUnit.h"
+#include "platform/InputLook.h"
 #include "platform/Messages.h"
 
 #include <QAction>
@@ -183,7 +184,7 @@ TEST_F(ClientRegister, ContinuousEntryWithAutomaticCodes)
         auto* code = child<QLineEdit>(d, "edtCode");
         EXPECT_EQ(code->text(), QStringLiteral("0001"));
         EXPECT_TRUE(code->isReadOnly());
-        EXPECT_EQ(code->palette().color(QPalette::Base), QColor(163, 149, 242));
+        EXPECT_EQ(code->palette().color(QPalette::Base), InputLook::accent());
         setText(d, "edtName", QStringLiteral("甲公司"));
         child<QPlainTextEdit>(d, "memMem")->setPlainText(QStringLiteral("备注"));
         click(d, "Button1");

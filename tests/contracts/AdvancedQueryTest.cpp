@@ -151,8 +151,12 @@ TEST_F(AdvancedQueryDialog, OpensWithThisMonthAndTheCaptionsAndBuildsFromItsInpu
         EXPECT_EQ(to->date(), QDate(2026, 3, 9));
         EXPECT_TRUE(from->isChecked());
         EXPECT_FALSE(from->isEnabled());
+        // An unused range shows its own box only; the pickers' tick boxes come with it.
+        EXPECT_FALSE(from->showCheckBox());
+        EXPECT_FALSE(to->showCheckBox());
         d->findChild<QCheckBox*>(QStringLiteral("cbDate3"))->setChecked(true);
         EXPECT_TRUE(from->isEnabled());
+        EXPECT_TRUE(from->showCheckBox() && to->showCheckBox());
         to->setChecked(false);
         d->findChild<QLineEdit*>(QStringLiteral("edtName"))->setText(QStringLiteral("  合同 "));
         d->findChild<QPlainTextEdit*>(QStringLiteral("Memo2"))->setPlainText(QStringLiteral("延期\n"));

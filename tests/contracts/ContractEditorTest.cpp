@@ -9,6 +9,7 @@
 #include "widgets/DateEdit.h"
 #include "widgets/MoneyEdit.h"
 #include "data/Schema.h"
+#include "platform/InputLook.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -269,7 +270,8 @@ TEST_F(ContractEditor, ApprovedContractLocksItsMainInputsAndKeepsItsApprover)
         for (const char* name : {"dtpDate", "dtpeditdate", "dtpBeginDate", "dtpEndDate"})
             EXPECT_TRUE(child<DateEdit>(d, name)->isReadOnly()) << name;
         EXPECT_TRUE(child<QPlainTextEdit>(d, "Memo1")->isReadOnly());
-        EXPECT_EQ(edit(d, "edtName")->palette().color(QPalette::Base), QColor(0, 255, 255));
+        EXPECT_EQ(edit(d, "edtName")->palette().color(QPalette::Base), InputLook::locked());
+        EXPECT_EQ(edit(d, "edtName")->palette().color(QPalette::Base).hslHue(), QColor(0, 255, 255).hslHue());
         // Never locked: status, paths, archive flag, custom fields.
         EXPECT_TRUE(child(d, "cbbStatus")->isEnabled());
         EXPECT_FALSE(edit(d, "cbeFilePath")->isReadOnly());

@@ -777,3 +777,31 @@ TEST_F(ChangeTab, ApprovingARecordAnotherInstanceDeletedSaysSo)
     EXPECT_EQ(b().QryDetail(4).rowCount(), 0);
     EXPECT_FALSE(frm->changeApproveAction()->isVisible());
 }
+
+TEST_F(ChangeEditors, AfterInputStaysInPlaceUnderItsLabelWhateverTheItem)
+{
+    auto e = tabEditor(0);
+    e->resize(640, 860);
+    e->show();
+    auto* pages = child<QTabWidget>(e.get(), "rpcFlag");
+    const char* afterInputs[] = {"edtBGend", "dtpBGend", "ceBGend", "cbbBGend"};
+    const char* afterLabels[] = {"lblAfter0", "lblAfter1", "lblAfter2", "lblAfter3"};
+    std::optional<QRect> firstInput, firstLabel;
+    for (const ItemCase& c : kItems) {
+        chooseItem(e.get(), c.item);
+        QApplication::processEvents();
+        ASSERT_EQ(pages->currentIndex(), c.page) << c.name;
+        QWidget* input = child(e.get(), afterInputs[c.page]);
+        QWidget* label = child(e.get(), afterLabels[c.page]);
+        const QRect in(input->mapTo(pages, QPoint()), input->size());
+        const QRect lb(label->mapTo(pages, QPoint()), label->size());
+        if (!firstInput) {
+            firstInput = in;
+            firstLabel = lb;
+        }
+        EXPECT_EQ(in.left(), firstInput->left()) << c.name;
+        EXPECT_EQ(in.width(), firstInput->width()) << c.name;
+        EXPECT_EQ(lb.left(), firstLabel->left()) << c.name;
+        EXPECT_LT(lb.right(), in.left()) << c.name;
+    }
+}

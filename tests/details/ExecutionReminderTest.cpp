@@ -4,14 +4,18 @@
 #include "details/ContractBlock.h"
 #include "details/DetailEditors.h"
 #include "details/TfrmAwokeEdit.h"
+#include "details/TfrmHTFJedit.h"
+#include "details/TfrmHTFJedit1.h"
 #include "details/TfrmHTZXedit.h"
 #include "details/TfrmHTZXedit1.h"
 #include "platform/Clock.h"
 #include "widgets/DateEdit.h"
 #include "widgets/RecordNavigator.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -97,6 +101,41 @@ TEST_F(ExecutionEditors, CaptionsAndControlsPerEditorAndMode)
     EXPECT_EQ(child<QLineEdit>(t0.get(), "edtEditDate")->text(), QStringLiteral("2026-03-09 10:00:00"));
     EXPECT_TRUE(child<QPlainTextEdit>(t0.get(), "Memo2")->toPlainText().contains(QStringLiteral("甲合同")));
     EXPECT_EQ(child<QLineEdit>(m1.get(), "edtEmpName")->text(), QStringLiteral("王五")) << "salesman from c_empName";
+}
+
+TEST_F(ExecutionEditors, CodeListsTakeEntriesAddedWhileTheEditorIsOpenWhenEntered)
+{
+    auto execution = tabEditor<TfrmHTZXedit>(0);
+    auto reminder = tabEditor<TfrmAwokeEdit>(0);
+    auto attachment = tabEditor<TfrmHTFJedit>(0);
+    auto attachmentOfManager = managerEditor<TfrmHTFJedit1>(0);
+    struct Row {
+        const char* name;
+        QDialog* editor;
+        const char* combo;
+        const char* codeType;
+    };
+    const Row rows[] = {
+        {"ExecutionPerson", execution.get(), "cbbEmpName", "empname"},
+        {"ReminderTime", reminder.get(), "cbbAwokeTime", "awoketime"},
+        {"ReminderSubject", reminder.get(), "cbbCaption", "txcaption"},
+        {"AttachmentPerson", attachment.get(), "cbbEmpName", "empname"},
+        {"ManagerAttachmentPerson", attachmentOfManager.get(), "cbbEmpName", "empname"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        auto* combo = child<QComboBox>(r.editor, r.combo);
+        const QString added = QStringLiteral("新条目%1").arg(QString::fromLatin1(r.name));
+        db().exec(QStringLiteral("insert into t_code(F_type,F_name) values(?,?)"), {QString::fromLatin1(r.codeType), added});
+        combo->setEditText(QStringLiteral("正在输入"));
+        QFocusEvent back(QEvent::FocusIn, Qt::ActiveWindowFocusReason);  // the window coming back: no entry
+        QApplication::sendEvent(combo, &back);
+        EXPECT_EQ(combo->findText(added), -1);
+        QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+        QApplication::sendEvent(combo, &in);
+        EXPECT_GT(combo->findText(added), -1);
+        EXPECT_EQ(combo->currentText(), QStringLiteral("正在输入"));
+    }
 }
 
 // --- execution ---

@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFrame>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -474,4 +475,14 @@ TEST_F(Managers, MainCommandsOpenTheirManagers)
         modals.verifyDone();
     }
 }
+}
+
+TEST_F(Managers, EveryPanelAndLabelHasItsOwnName)
+{
+    TfrmShouKuanMan m;
+    QMap<QString, int> seen;  // frames, the status bar's panels among them
+    for (QFrame* o : m.findChildren<QFrame*>())
+        if (!o->objectName().isEmpty() && !o->objectName().startsWith(QLatin1String("qt_"))) ++seen[o->objectName()];
+    EXPECT_GE(seen.value(QStringLiteral("Panel1")), 1);
+    for (auto it = seen.begin(); it != seen.end(); ++it) EXPECT_EQ(it.value(), 1) << it.key().toStdString();
 }

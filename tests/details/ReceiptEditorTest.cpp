@@ -14,10 +14,12 @@
 #include "widgets/MoneyEdit.h"
 #include "widgets/RecordNavigator.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 template <class T = QWidget>
@@ -283,6 +285,25 @@ TEST_F(ReceiptEditors, TextsAndAmountsStoredAsTyped)
     EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("select F_SKprice from t_SKrec where F_ID = ?"), {id}).toDouble(), 0.0);
     EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("select F_KPprice from t_SKrec where F_ID = ?"), {id}).toDouble(),
                      1234.5678);
+}
+
+TEST_F(ReceiptEditors, AmountsTakeAtMostFourDecimals)
+{
+    auto tab = tabEditor(0);
+    auto manager = managerEditor(0);
+    for (QDialog* e : {static_cast<QDialog*>(tab.get()), static_cast<QDialog*>(manager.get())}) {
+        e->show();
+        QApplication::setActiveWindow(e);
+        for (const char* name : {"ceYSprice", "ceSKprice", "ceKPprice"}) {
+            MoneyEdit* m = money(e, name);
+            m->setFocus();
+            m->selectAll();
+            QTest::keyClicks(m, QStringLiteral("12.34567"));
+            EXPECT_DOUBLE_EQ(m->value(), 12.3456) << name;
+            m->setText(QStringLiteral("7.00001"));  // pasted or put in: refused whole
+            EXPECT_DOUBLE_EQ(m->value(), 12.3456) << name;
+        }
+    }
 }
 
 TEST_F(ReceiptEditors, FailuresKeepTheEditorOpenWithItsInputs)

@@ -182,6 +182,25 @@ TEST_F(ImportWizard, ImportsCheckedRowsWithTheirOwnLinkKeysAndKeepsOlderContract
     EXPECT_EQ(ds.integer(2, 6), -1);
 }
 
+// Yes/no cells are mostly written in Chinese.
+TEST_F(ImportWizard, YesNoCellsImportInEitherLanguage)
+{
+    db().exec(QStringLiteral("insert into cfg_import(F_tablename,F_iFlag,S_Field,F_FieldName,F_Field) "
+                             "values('contract',1,'F_GDflag','是否归档','是否归档')"));
+    const Rows rows = {{"合同编号", "合同名称", "是否归档"}, {"YN-1", "甲", "是"}, {"YN-2", "乙", "否"},
+                       {"YN-3", "丙", "true"}, {"YN-4", "丁", ""}};
+    TfrmExcelImport w(QStringLiteral("contract"));
+    toPreview(w, sheet(rows));
+    ASSERT_EQ(w.step(), 3);
+    messages.expect(QStringLiteral("导入非常成功，请检查资料表核对！"));
+    w.btnNextClick();
+    messages.verifyDone();
+    const Dataset ds = db().query(QStringLiteral("select F_code, F_GDflag from Contract where F_code like 'YN-%' order by F_code"));
+    ASSERT_EQ(ds.rowCount(), 4);
+    const bool expected[] = {true, false, true, false};
+    for (int r = 0; r < 4; ++r) EXPECT_EQ(ds.integer(r, 1) != 0, expected[r]) << ds.text(r, 0).toStdString();
+}
+
 TEST_F(ImportWizard, RejectedRowsWriteNothingAndAreNamed)
 {
     Rows rows = kRows;

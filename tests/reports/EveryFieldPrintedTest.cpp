@@ -4,7 +4,7 @@
 #include "contracts/ContractQuery.h"
 #include "contracts/ContractReports.h"
 #include "data/AppState.h"
-#include "data/ReportServices.h"
+#include "reports/ReportServices.h"
 #include "data/Schema.h"
 #include "data/PubUnit.h"
 #include "platform/report/ReportFiles.h"

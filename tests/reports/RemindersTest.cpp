@@ -10,6 +10,7 @@
 #include "reports/AwokeStore.h"
 #include "reports/TfrmAwokeGl.h"
 #include "widgets/DataGrid.h"
+#include "widgets/RowLegend.h"
 
 #include <QAction>
 #include <QApplication>
@@ -180,7 +181,7 @@ TEST_P(ReminderLists, HoldExactlyTheRowsDue)
 INSTANTIATE_TEST_SUITE_P(Rows, ReminderLists, ::testing::ValuesIn(kListCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Reminders, RowsDueTodayOnButtonFaceAllRedAndEmptyDatesBlank)
+TEST_F(Reminders, OnlyRowsDueTodayRedOnButtonFaceWithAKeyAndEmptyDatesBlank)
 {
     const int c = rows->contract(1, false, day(1));
     rows->receipt(c, kToday);
@@ -192,13 +193,21 @@ TEST_F(Reminders, RowsDueTodayOnButtonFaceAllRedAndEmptyDatesBlank)
     const int daysCol = g->columnOfField(QStringLiteral("f_num"));
     for (int r = 0; r < 2; ++r) {
         const bool today = g->displayText(r, daysCol) == QStringLiteral("0");
-        EXPECT_EQ(m->data(m->index(r, 0), Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::red));
+        const QVariant text = m->data(m->index(r, 0), Qt::ForegroundRole);
         const QVariant back = m->data(m->index(r, 0), Qt::BackgroundRole);
-        if (today)
+        if (today) {
+            EXPECT_EQ(text.value<QBrush>().color(), QColor(Qt::red));
             EXPECT_EQ(back.value<QBrush>().color(), Colors::buttonFace());
-        else
+        } else {
+            EXPECT_FALSE(text.isValid());
             EXPECT_FALSE(back.isValid());
+        }
     }
+    auto* key = d->findChild<RowLegend*>();
+    ASSERT_NE(key, nullptr);
+    ASSERT_EQ(key->entries().size(), 1);
+    EXPECT_EQ(key->entries()[0].text, QColor(Qt::red));
+    EXPECT_EQ(key->entries()[0].background, Colors::buttonFace());
     // Page 2: the empty begin date shows blank, the end date as its text.
     DataGrid* g3 = d->grid(3);
     ASSERT_EQ(g3->dataset()->rowCount(), 1);

@@ -4,7 +4,7 @@
 #include "contracts/ContractReports.h"
 #include "data/AppState.h"
 #include "data/DemoData.h"
-#include "data/ReportServices.h"
+#include "reports/ReportServices.h"
 #include "platform/report/ReportFiles.h"
 #include "reports/ReportLayout.h"
 #include "reports/TfrmReportDesign.h"

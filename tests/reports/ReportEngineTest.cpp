@@ -1,6 +1,6 @@
 #include "reports/ReportTestSupport.h"
 
-#include "data/ReportServices.h"
+#include "reports/ReportServices.h"
 #include "platform/report/ReportTemplate.h"
 #include "reports/ReportPageView.h"
 #include "reports/TfrmReportPreview.h"

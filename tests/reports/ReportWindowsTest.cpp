@@ -5,7 +5,7 @@
 #include "contracts/ContractReports.h"
 #include "data/AppState.h"
 #include "data/DemoData.h"
-#include "data/ReportServices.h"
+#include "reports/ReportServices.h"
 #include "platform/Messages.h"
 #include "platform/report/ReportFiles.h"
 #include "reports/ReportPageView.h"
@@ -17,6 +17,10 @@
 #include <QFile>
 #include <QListWidget>
 #include <QPushButton>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QApplication>
 #include <QToolButton>
 
 namespace {
@@ -84,6 +88,27 @@ TEST_F(ReportWindows, MissingFileUsesTheShippedDefaultAndValuesStayText)
     EXPECT_TRUE(text.contains(QStringLiteral("KH0002杭州西湖软件李明")));
 }
 
+TEST_F(ReportWindows, PageWidthShowsTheWholeWidthAndFollowsTheWindow)
+{
+    modals.expect(QStringLiteral("TfrmReportPreview"), [](QDialog* d) {
+        auto* p = qobject_cast<TfrmReportPreview*>(d);
+        auto* area = d->findChild<QScrollArea*>(QStringLiteral("scrPage"));
+        p->setZoomText(QStringLiteral("页宽"));
+        int before = 0;
+        for (const QSize size : {QSize(900, 600), QSize(1300, 700)}) {
+            d->resize(size);
+            d->show();
+            QApplication::processEvents();
+            EXPECT_LE(p->pageView()->width(), area->viewport()->width()) << size.width();
+            EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0) << size.width();
+            EXPECT_GT(p->pageView()->width(), before) << size.width();
+            before = p->pageView()->width();
+        }
+        return int(QDialog::Rejected);
+    });
+    PrintReport(QStringLiteral("frCltMan"), grid.get());
+}
+
 TEST_F(ReportWindows, TemplateNamesIgnoreCase)
 {
     writeFile(qr(QStringLiteral("frHtShouKuan.html")), QStringLiteral("<h1>自定义往来款项 {{frxDM.count}}</h1>"));
@@ -128,8 +153,17 @@ TEST_F(ReportWindows, ClientRegisterPrintsAndDesignsItsList)
     TfrmCltMan f;
     modals.expect(QStringLiteral("TfrmReportPreview"), [](QDialog* d) {
         EXPECT_EQ(d->windowTitle(), QStringLiteral("报表预览 - frCltMan"));
+        // The status line names the report, not the file it came from.
+        const QString status = d->findChild<QLabel*>(QStringLiteral("lblStatus"))->text();
+        EXPECT_TRUE(status.contains(QStringLiteral("frCltMan"))) << status.toStdString();
+        EXPECT_FALSE(status.contains(QLatin1Char('/')) || status.contains(QStringLiteral(".html"))) << status.toStdString();
+        // Its toolbar draws from the program's one icon set, with the one print icon.
+        for (QToolButton* b : d->findChildren<QToolButton*>())
+            if (!b->icon().isNull()) EXPECT_FALSE(b->icon().name().isEmpty()) << b->objectName().toStdString();
+        EXPECT_EQ(d->findChild<QToolButton*>(QStringLiteral("tbPrint"))->icon().name(), QStringLiteral("document-print"));
         return int(QDialog::Rejected);
     });
+    EXPECT_EQ(f.findChild<QToolButton*>(QStringLiteral("tbPrint"))->icon().name(), QStringLiteral("document-print"));
     f.findChild<QToolButton*>(QStringLiteral("tbPrint"))->click();
     modals.expect(QStringLiteral("TfrmReportDesign"), [](QDialog* d) {
         auto* r = qobject_cast<TfrmReportDesign*>(d);

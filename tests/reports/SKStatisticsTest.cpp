@@ -9,6 +9,7 @@
 #include "reports/TfrmSKdetailTJ.h"
 #include "reports/TfrmSKtotalTJ.h"
 #include "widgets/DataGrid.h"
+#include "widgets/RowLegend.h"
 #include "widgets/DateEdit.h"
 
 #include <QBrush>
@@ -456,9 +457,15 @@ TEST_F(SKStatistics, TotalsWindowComputesPaintsAndCounts)
     for (int r = 0; r < g->dataset()->rowCount(); ++r) {
         const QModelIndex i = g->view()->model()->index(r, c);
         const bool payable = g->displayText(r, c) == QLatin1String("HT-C");
-        EXPECT_EQ(i.data(Qt::ForegroundRole).value<QBrush>().color() == QColor(Qt::red), payable) << r;
+        // Payable rows stand apart on the button face; their amounts are not
+        // negative here, so their text is not red.
+        EXPECT_FALSE(i.data(Qt::ForegroundRole).isValid()) << r;
+        EXPECT_EQ(i.data(Qt::BackgroundRole).isValid(), payable) << r;
         if (payable) EXPECT_EQ(i.data(Qt::BackgroundRole).value<QBrush>().color(), Colors::buttonFace());
     }
+    auto* key = w.frm.findChild<RowLegend*>();
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->entries().value(0).background, Colors::buttonFace());
     EXPECT_EQ(g->displayText(g->dataset()->find(g->dataset()->fieldIndex(QStringLiteral("F_HTcode")), QStringLiteral("HT-C")),
                              g->columnOfField(QStringLiteral("F_SKprice"))),
               QStringLiteral("500.00"));

@@ -6,11 +6,11 @@
 #include "data/DemoData.h"
 #include "data/PubUnit.h"
 #include "reports/ContractFilter.h"
+#include "reports/ReportServices.h"
 #include "reports/TfrmSKdetailTJ.h"
 #include "widgets/DateEdit.h"
 
 #include <QToolButton>
-#include "data/ReportServices.h"
 #include "platform/report/ReportFiles.h"
 #include "widgets/ReportSources.h"
 

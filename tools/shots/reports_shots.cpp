@@ -5,7 +5,7 @@
 #include "data/AppState.h"
 #include "data/DataDm.h"
 #include "data/DemoData.h"
-#include "data/ReportServices.h"
+#include "reports/ReportServices.h"
 #include "platform/report/ReportFiles.h"
 #include "reports/AwokeReport.h"
 #include "reports/TFrmReportGl.h"

@@ -4,7 +4,7 @@
 
 #include "data/AppState.h"
 #include "data/DataDm.h"
-#include "data/ReportServices.h"
+#include "reports/ReportServices.h"
 #include "details/ChangeStore.h"
 #include "details/GroupList.h"
 #include "platform/Clock.h"
@@ -29,7 +29,8 @@ RecordManager::RecordManager(const ManagerDescription& description, QWidget* par
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     for (int i = 0; i < 4; ++i) {
         panels_[i] = new QLabel(ui->StatusBar1);
-        panels_[i]->setObjectName(QStringLiteral("Panel%1").arg(i + 1));
+        // Named apart from the window's frame "Panel1".
+        panels_[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i + 1));
         panels_[i]->setMinimumWidth(120);
         ui->StatusBar1->addWidget(panels_[i], i == 2 ? 1 : 0);
     }

@@ -12,7 +12,7 @@ class DataGrid;
 class DateEdit;
 class QWidget;
 
-// Report services of the data module: print and design a template over a
+// Report services of the list windows: print and design a template over a
 // window's list, and the period caption.
 //
 // A window answers the report variables by name while it prints or designs;

@@ -1,4 +1,4 @@
-#include "data/ReportServices.h"
+#include "reports/ReportServices.h"
 
 #include "data/AppState.h"
 #include "platform/Messages.h"
