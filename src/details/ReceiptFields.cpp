@@ -8,13 +8,12 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
-void ReceiptFields::prepare(const QString& moneyFormat)
+void ReceiptFields::prepare()
 {
     edtOperName->setReadOnly(true);
     dtpDate->setShowCheckBox(false);
     dtpYSdate->setShowCheckBox(true);
     dtpSKdate->setShowCheckBox(true);
-    for (MoneyEdit* m : {ceYSprice, ceSKprice, ceKPprice}) m->setDisplayFormat(moneyFormat);
 }
 
 void ReceiptFields::clear()

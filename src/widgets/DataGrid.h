@@ -78,10 +78,19 @@ public:
     using RowColor = std::function<bool(int row, QColor& text, QColor& background)>;
     void setRowColor(RowColor callback);
     bool isEmptyDateField(const QString& fieldName) const;
+    // Text fields that hold amounts on the rows isAmountRow accepts: those
+    // cells read as MoneyText (when they read as a number), right-aligned.
+    void setAmountTextRows(const QStringList& fieldNames, std::function<bool(int row)> isAmountRow);
     int effectiveAlignment(int col) const;  // 0 left, 1 centre, 2 right, after the default by field kind
     int footerAlignment(int col) const;
-    // -1 (default): the footer row shows when a visible column has a footer; 0 never; 1 always.
+    // -1 (default): the footer row shows when a visible column has a footer;
+    // 0 never; 1 the grid carries a footer row: amount columns without a
+    // footer of their own show their sums. A footer row with nothing in it is
+    // never shown.
     void setFooterVisible(int mode);
+    bool footerShown() const;
+    // Whether a visible column's footer cell holds a fixed text or a sum.
+    bool hasFooter(int col) const;
     // Numbers, dates, codes, phone and fax numbers: shown whole or as "###",
     // never cut short. Until a stored layout is applied (markLayoutStored) such
     // columns widen to their content when the list is refreshed, unless the
@@ -111,8 +120,13 @@ signals:
     void rowActivated(int row);       // double click or Enter on a row
     void titleClicked(int col);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void updateFooterVisibility();
+    bool sumsByDefault(int col) const;
+    void stretchNameColumn();
     void fitWholeValueColumns();
     int contentWidth(int col) const;
     struct Private;

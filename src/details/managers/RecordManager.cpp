@@ -119,6 +119,7 @@ void RecordManager::setupGrid()
 {
     DataGrid* g = ui->DBGridEh1;
     g->setColumns(d_.columns);
+    if (d_.table == QLatin1String("t_BGrec")) ChangeItems::showAmountsInList(g);
     g->setEmptyDateFields(d_.emptyDateFields);
     g->setDataset(&QryMain);
     g->setFooterVisible(1);
