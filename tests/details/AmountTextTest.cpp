@@ -27,7 +27,6 @@ protected:
         KorvanTest::SetUp();
         kept_ = AppState().MoneyFormat;
         AppState().MoneyFormat = TdmData::NumberFormat(1, 3);
-        db().exec(QStringLiteral("insert into t_code(F_type,F_name) values('status',?)"), {u("执行中")});
         db().exec(QStringLiteral("insert into Contract(F_cltID,F_code,F_name,F_date,F_totalPrice,F_SFflag,F_status) "
                                  "values(1,'HT-1',?,'2026-03-02',7300,1,?)"),
                   {u("合同一"), u("执行中")});
@@ -100,12 +99,16 @@ TEST_F(AmountText, OneContractsAmountReadsTheSameInEveryWindow)
 
 TEST_F(AmountText, GroupingListsShowNamesAndFootersOnlyWhatTheyHold)
 {
+    QStringList names{u("全部")};
+    const Dataset statuses = db().query(QStringLiteral("select F_name from t_code where F_type = 'status' order by F_ID"));
+    for (int r = 0; r < statuses.rowCount(); ++r) names << statuses.text(r, 0);
+    ASSERT_GT(names.size(), 1);
     TfrmShouKuanMan manager;
     TDlgContractXz picker;
     picker.Prepare();
     for (QWidget* w : {static_cast<QWidget*>(&manager), static_cast<QWidget*>(&picker)}) {
         const auto* list = w->findChild<QTableWidget*>(QStringLiteral("vleList"));
-        EXPECT_EQ(shownNames(list), (QStringList{u("全部"), u("执行中")})) << w->metaObject()->className();
+        EXPECT_EQ(shownNames(list), names) << w->metaObject()->className();
     }
     // The manager sums its amounts; the client register has nothing to sum.
     EXPECT_TRUE(manager.grid()->footerShown());
