@@ -580,8 +580,7 @@ bool DataGrid::sumsByDefault(int col) const
 {
     // A grid that carries a footer row sums its amounts unless a column says otherwise.
     if (d->footerMode != 1 || col < 0 || col >= d->columns.size()) return false;
-    const int type = d->columns[col].footerType;
-    return type != 1 && type != 2 && d->model->isAmountColumn(col);
+    return d->columns[col].footerType == 0 && d->model->isAmountColumn(col);
 }
 
 bool DataGrid::hasFooter(int col) const

@@ -20,9 +20,13 @@ struct GridColumn {
     bool readOnly = true;
     QString displayFormat;  // Delphi-style number format (FormatFloat); empty: the field's own text
     QString footerValue;    // shown when footerType is 1
-    int footerType = 0;     // 1 fixed text, 2 sum of the column, other: none
+    int footerType = 0;     // 1 fixed text, 2 sum of the column, other: none (kNoFooter: not even a default sum)
     int alignment = -1;     // 0 left, 1 centre, 2 right; -1 by field kind (numbers right)
 };
+
+// The footer type of an amount column that a carried footer row must not sum
+// (a contract's amount repeated on each of its records).
+constexpr int kNoFooter = 3;
 
 // A column of a window's built-in layout: field, title and width.
 inline GridColumn makeGridColumn(const char* field, const char* title, int width = 80)

@@ -332,6 +332,7 @@ const FooterCase kFooterCases[] = {
     {"NothingToSumNoFooter", -1, 0, "", 0, false, ""},
     {"BlankFixedTextIsNothing", -1, 1, "  ", 0, false, ""},
     {"NeverShownStaysHidden", 0, 1, "合  计", 2, false, "1,001,234.50"},
+    {"RepeatedAmountIsNotSummed", 1, 0, "", kNoFooter, false, ""},
 };
 
 class FooterRow : public DataGridTest, public ::testing::WithParamInterface<FooterCase> {};
