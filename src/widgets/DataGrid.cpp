@@ -186,6 +186,20 @@ struct DataGrid::Private {
     int stretchBase = 0;         // its own width, kept when the grid is narrow
 };
 
+namespace {
+// The column that took the free width goes back to its own width.
+template <class Private>
+void releaseStretch(Private* d)
+{
+    const int col = d->stretchCol;
+    d->stretchCol = -1;
+    if (col < 0 || col >= d->columns.size() || d->userSized.value(col)) return;
+    d->syncing = true;
+    d->header->resizeSection(col, d->stretchBase);
+    d->syncing = false;
+}
+}
+
 DataGrid::DataGrid(QWidget* parent) : QWidget(parent), d(new Private)
 {
     d->model = new DatasetModel(this);
@@ -363,13 +377,7 @@ void DataGrid::setColumnVisible(int i, bool visible)
     d->syncing = false;
     updateFooterVisibility();
     // The free width is shared out again among the columns now shown.
-    const int stretched = d->stretchCol;
-    d->stretchCol = -1;
-    if (stretched >= 0 && stretched < d->columns.size() && !d->userSized.value(stretched)) {
-        d->syncing = true;
-        d->header->resizeSection(stretched, d->stretchBase);
-        d->syncing = false;
-    }
+    releaseStretch(d);
     stretchNameColumn();
     d->footer->update();
 }
@@ -410,6 +418,8 @@ void DataGrid::refresh()
     d->lastRow = row;
     if (!d->layoutStored) fitWholeValueColumns();
     updateFooterVisibility();
+    // New rows may cut another column most: the free width goes to it.
+    releaseStretch(d);
     stretchNameColumn();
     d->footer->update();
     emit currentRowChanged(row);
@@ -441,15 +451,21 @@ void DataGrid::stretchNameColumn()
     if (d->stretchCol >= d->columns.size()) d->stretchCol = -1;
     if (d->stretchCol >= 0 && d->userSized.value(d->stretchCol)) return;
     if (d->stretchCol < 0) {
-        int byName = -1, named = -1, last = -1;
+        // The contract's name where the list has one, else the text cut most
+        // (the last text column when none is cut).
+        int byName = -1, mostCut = -1, cutBy = 0, last = -1;
         for (int c = 0; c < d->columns.size(); ++c) {
             if (!d->columns[c].visible || d->userSized.value(c) || isWholeValueColumn(c)) continue;
             const QString f = d->columns[c].fieldName.toLower();
             if (byName < 0 && (f == QLatin1String("f_name") || f == QLatin1String("f_htname"))) byName = c;
-            if (named < 0 && f.contains(QLatin1String("name"))) named = c;
+            const int cut = contentWidth(c) - d->header->sectionSize(c);
+            if (cut > cutBy) {
+                cutBy = cut;
+                mostCut = c;
+            }
             last = c;
         }
-        d->stretchCol = byName >= 0 ? byName : named >= 0 ? named : last;
+        d->stretchCol = byName >= 0 ? byName : mostCut >= 0 ? mostCut : last;
         if (d->stretchCol < 0) return;
         d->stretchBase = d->columns[d->stretchCol].width > 0 ? d->columns[d->stretchCol].width : 80;
     }

@@ -423,3 +423,17 @@ TEST_F(DataGridTest, NameColumnTakesTheFreeWidth)
     QCoreApplication::processEvents();
     EXPECT_EQ(grid.columnWidth(1), 90);
 }
+
+TEST_F(DataGridTest, WithoutANameTheTextCutMostTakesTheFreeWidth)
+{
+    addContracts({{"HT-1", "甲", {}, 5, false, QStringLiteral("消防工程：按合同约定完成第二阶段的全部安装调试工作")}});
+    QVector<GridColumn> cols{col("F_code", "合同编号"), col("F_FZR1", "负责人"), col("F_memo1", "执行情况")};
+    for (GridColumn& c : cols) c.width = 80;
+    grid.setColumns(cols);
+    grid.setDataset(&ds);
+    grid.resize(900, 300);
+    grid.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid.columnWidth(1), 80);
+    EXPECT_GT(grid.columnWidth(2), grid.view()->fontMetrics().horizontalAdvance(grid.displayText(0, 2)));
+}
