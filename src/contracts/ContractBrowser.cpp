@@ -11,6 +11,7 @@
 #include "widgets/GridLayout.h"
 #include "data/PubUnit.h"
 #include "details/AttachmentStore.h"
+#include "details/ChangeStore.h"
 #include "details/DetailStore.h"
 
 #include <QScopedValueRollback>
@@ -141,6 +142,7 @@ void ContractBrowser::setupGrids()
         d->setColumns(dc);
         d->setDataset(&qryDetail_[n - 1]);
     }
+    ChangeItems::showAmountsInList(detailGrid(4));
     ui->DBGridEh2->setEmptyDateFields({QStringLiteral("F_YSdate"), QStringLiteral("F_SKdate")});
     ui->DBGridEh4->setEmptyDateFields({QStringLiteral("F_awokeDate")});
 }

@@ -191,7 +191,8 @@ void TfrmContractEdit::applyCaptions()
     QLabel* labels[] = {ui->lblZF1, ui->lblZF2, ui->lblZF3, ui->lblZF4, ui->lblZF5, ui->lblSZ1,
                         ui->lblSZ2, ui->lblSZ3, ui->lblRQ1, ui->lblRQ2, ui->lblRQ3};
     for (int i = 0; i < 11; ++i) labels[i]->setText(ContractInputs::CustomLabel(i + 1));
-    ui->ceTotalPrice->setDisplayFormat(AppState().MoneyFormat);
+    MoneyEdit* numbers[] = {ui->rceSZ1, ui->rceSZ2, ui->rceSZ3};
+    for (int i = 0; i < 3; ++i) numbers[i]->setPercent(IsRateTitle(AppState().Captions[6 + i]));
 }
 
 void TfrmContractEdit::fillScopeLists()

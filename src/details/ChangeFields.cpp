@@ -45,10 +45,7 @@ ChangeFields::ChangeFields(const Widgets& w, std::function<qint64()> contractKey
     w_.rpcFlag->tabBar()->hide();
     alignPages();
     for (DateEdit* d : {w_.dtpSTdate, w_.dtpBGbegin, w_.dtpBGend, w_.dtpBGdate}) d->setShowCheckBox(false);
-    for (MoneyEdit* m : {w_.ceBGbegin, w_.ceBGend}) {
-        m->setDisplayFormat(QStringLiteral(",0.00##;-,0.00##"));
-        m->setMaxDecimals(4);
-    }
+    for (MoneyEdit* m : {w_.ceBGbegin, w_.ceBGend}) m->setMaxDecimals(4);
     for (QComboBox* c : {w_.cbbBGbegin, w_.cbbBGend, w_.cbbSTemp}) {
         c->setEditable(true);
         c->installEventFilter(this);

@@ -2,6 +2,7 @@
 
 #include "data/PubUnit.h"
 #include "platform/db/Connection.h"
+#include "widgets/DataGrid.h"
 
 #include <array>
 
@@ -41,6 +42,15 @@ QStringList texts()
     QStringList out;
     for (const Item& i : kItems) out << QString::fromUtf8(i.text);
     return out;
+}
+
+void showAmountsInList(DataGrid* grid)
+{
+    grid->setAmountTextRows({QStringLiteral("F_BGbegin"), QStringLiteral("F_BGend")}, [grid](int row) {
+        const Dataset* ds = grid->dataset();
+        const int item = ds ? ds->fieldIndex(QStringLiteral("F_BGitem")) : -1;
+        return item >= 0 && indexOf(ds->text(row, item)) == kAmount;
+    });
 }
 
 QString amountText(double value)

@@ -6,6 +6,7 @@
 #include <QVariant>
 
 class Connection;
+class DataGrid;
 class Dataset;
 
 // The twelve change items of a change record (t_BGrec). An item's position
@@ -35,6 +36,10 @@ QStringList texts();
 // An amount as the before and after texts hold it: plain decimal, at most
 // four decimals, "0" for zero.
 QString amountText(double value);
+
+// Lists of change records show the before and after texts of an amount change
+// as amounts (MoneyText), like every other amount.
+void showAmountsInList(DataGrid* grid);
 }
 
 // One change record as its editors read and write it. Dates are "yyyy-MM-dd"

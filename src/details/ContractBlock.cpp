@@ -31,8 +31,7 @@ ContractBlock::ContractBlock(QWidget* parent) : QWidget(parent)
     name_ = place("合同名称：", new QLineEdit(this), "edtHTname");
     type_ = place("合同类型：", new QLineEdit(this), "edtType");
     date_ = place("签订日期：", new QLineEdit(this), "edtDate");
-    total_ = new MoneyEdit(this);
-    total_->setDisplayFormat(QStringLiteral(",0.00##;-,0.00##"));
+    total_ = new MoneyEdit(this);  // shown as in every list
     place("合同金额：", total_, "ceTotalPrice");
     priceUnit_ = place("币种：", new QLineEdit(this), "edtPriceUnit");
     begin_ = place("开始日期：", new QLineEdit(this), "edtBeginDate");

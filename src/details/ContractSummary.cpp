@@ -2,6 +2,7 @@
 
 #include "data/PubUnit.h"
 #include "platform/db/Dataset.h"
+#include "widgets/MoneyEdit.h"
 
 #include <QPlainTextEdit>
 
@@ -18,7 +19,9 @@ QString ContractSummaryText(const Dataset& contracts, int row)
     QStringList out;
     for (const Line& l : lines) {
         const int col = contracts.fieldIndex(QLatin1String(l.field));
-        const QString value = col < 0 ? QString() : contracts.text(row, col);
+        QString value = col < 0 ? QString() : contracts.text(row, col);
+        if (col >= 0 && IsAmountField(QLatin1String(l.field)) && !contracts.isNull(row, col))
+            value = MoneyText(contracts.number(row, col));
         if (l.date && IsEmptyDate(value)) continue;
         out << QString::fromUtf8(l.label) + value;
     }

@@ -35,6 +35,10 @@ void fill(QTableWidget* list, const Dataset& names, const QString& caption)
     list->setRowCount(0);
     list->setRowCount(names.rowCount() + 1);
     list->setHorizontalHeaderLabels({QString(), caption});
+    // The first column keeps each row's sequence number for the code that
+    // reads it; the user sees the names only.
+    list->setColumnHidden(0, true);
+    list->horizontalHeader()->setStretchLastSection(true);
     list->setItem(0, 0, new QTableWidgetItem(QStringLiteral("0")));
     list->setItem(0, 1, new QTableWidgetItem(QStringLiteral("全部")));
     for (int r = 0; r < names.rowCount(); ++r) {

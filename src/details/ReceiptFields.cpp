@@ -8,16 +8,13 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
-void ReceiptFields::prepare(const QString& moneyFormat)
+void ReceiptFields::prepare()
 {
     edtOperName->setReadOnly(true);
     dtpDate->setShowCheckBox(false);
     dtpYSdate->setShowCheckBox(true);
     dtpSKdate->setShowCheckBox(true);
-    for (MoneyEdit* m : {ceYSprice, ceSKprice, ceKPprice}) {
-        m->setDisplayFormat(moneyFormat);
-        m->setMaxDecimals(4);
-    }
+    for (MoneyEdit* m : {ceYSprice, ceSKprice, ceKPprice}) m->setMaxDecimals(4);
 }
 
 void ReceiptFields::clear()

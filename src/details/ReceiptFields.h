@@ -25,6 +25,6 @@ struct ReceiptFields {
     // Empty stored dates (before 1901-08-14) show today unticked.
     void load(const ReceiptRecord& r);
     ReceiptRecord collect() const;
-    // Which dates take a tick box, and the amount format.
-    void prepare(const QString& moneyFormat);
+    // Which dates take a tick box. The amounts show as every amount does (MoneyText).
+    void prepare();
 };

@@ -14,7 +14,7 @@ TfrmShouKuanEdit::TfrmShouKuanEdit(Dataset& contracts, DataGrid* list, std::func
     ui->setupUi(this);
     fields_ = {ui->dtpDate,   ui->edtOldcode, ui->ceYSprice, ui->dtpYSdate,  ui->ceSKprice,
                ui->dtpSKdate, ui->ceKPprice,  ui->memo1,     ui->edtOperName};
-    fields_.prepare(QStringLiteral(",0.00##;-,0.00##"));
+    fields_.prepare();
     shape_ = {this, ui->Button1, ui->Button2, ui->DBNavigator1, ui->CheckBox1, QStringLiteral("合同收(付)款记录 - 新增"),
               QStringLiteral("合同收(付)款记录 - 修改")};
     RecordEditor::wire(shape_, list_, [this] { Button1Click(); }, [this] { reloadOrClose(); });
@@ -29,8 +29,6 @@ int TfrmShouKuanEdit::ShowEditor(int mode)
         if (reopen_) reopen_(0);
         return 0;
     }
-    // The amounts follow the configured decimals of totals.
-    for (MoneyEdit* m : {ui->ceYSprice, ui->ceSKprice, ui->ceKPprice}) m->setDisplayFormat(AppState().MoneyFormat);
     ui->dtpDate->setFocus();
     execModal(this);
     return 0;

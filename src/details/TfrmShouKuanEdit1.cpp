@@ -12,7 +12,7 @@ TfrmShouKuanEdit1::TfrmShouKuanEdit1(DataGrid* list, std::function<void()> refre
     ui->setupUi(this);
     fields_ = {ui->dtpDate,   ui->edtOldcode, ui->ceYSprice, ui->dtpYSdate,  ui->ceSKprice,
                ui->dtpSKdate, ui->ceKPprice,  ui->memo1,     ui->edtOperName};
-    fields_.prepare(QStringLiteral(",0.00##;-,0.00##"));
+    fields_.prepare();
     ui->ContractBlock1->setTarget(PickTarget::Receipts);
     setTabOrder(ui->ContractBlock1->codeEdit(), ui->dtpDate);
     shape_ = {this, ui->Button1, ui->Button2, ui->DBNavigator1, ui->CheckBox1, QStringLiteral("合同收付款项 - 新增"),

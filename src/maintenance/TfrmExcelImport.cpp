@@ -9,6 +9,7 @@
 #include "platform/Messages.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Reported.h"
+#include "widgets/MoneyEdit.h"
 #include "widgets/DataGrid.h"
 
 #include <QAction>
@@ -18,6 +19,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QTableWidget>
+
 
 using namespace ExcelImport;
 
@@ -284,14 +286,17 @@ void TfrmExcelImport::fillMapping()
 
 void TfrmExcelImport::setupPreviewColumns()
 {
+    // Values are shown as read from the sheet; amounts that read as numbers
+    // show as every amount does, right-aligned.
     QVector<GridColumn> columns;
+    QStringList amounts;
     for (const Mapping& m : mapping_) {
         GridColumn c;
         c.fieldName = m.field;
         c.title = m.caption;
         c.width = 75;
-        c.alignment = 0;
         c.readOnly = false;
+        if (IsAmountField(m.field)) amounts << m.field;
         columns << c;
     }
     GridColumn rowNo;
@@ -306,6 +311,7 @@ void TfrmExcelImport::setupPreviewColumns()
     note.alignment = 0;
     columns << note;
     ui->DBGridEh3->setColumns(columns);
+    ui->DBGridEh3->setAmountTextRows(amounts, [](int) { return true; });
 }
 
 void TfrmExcelImport::progress(int done, int total)

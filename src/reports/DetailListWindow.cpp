@@ -10,8 +10,11 @@
 StatListWindow* SetupContractList(QDialog* window, DataGrid* grid, QStatusBar* statusBar, ContractFilterPanel* panel,
                                   Dataset* list, ContractListSetup setup)
 {
-    for (GridColumn& c : setup.columns)
+    for (GridColumn& c : setup.columns) {
         if (c.fieldName.endsWith(QLatin1String("Price"), Qt::CaseInsensitive)) c.displayFormat = AppState().MoneyFormat;
+        // One row per record: the contract's amount repeats and is not summed.
+        if (c.fieldName.compare(QLatin1String("F_totalPrice"), Qt::CaseInsensitive) == 0) c.footerType = kNoFooter;
+    }
     grid->setColumns(setup.columns);
     grid->setEmptyDateFields(setup.emptyDateFields);
     grid->setDataset(list);

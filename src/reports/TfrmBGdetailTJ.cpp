@@ -3,6 +3,7 @@
 #include "ui_TfrmBGdetailTJ.h"
 
 #include "data/DataDm.h"
+#include "details/ChangeStore.h"
 #include "platform/Clock.h"
 #include "platform/Messages.h"
 #include "reports/ContractFilter.h"
@@ -32,6 +33,7 @@ TfrmBGdetailTJ::TfrmBGdetailTJ(QWidget* parent) : QDialog(parent), ui(new Ui::Tf
         col("F_PZdate", "批准日期", 80), col("F_memo1", "备注", 200),
     });
     ui->DBGridEh1->setDataset(&QryMain);
+    ChangeItems::showAmountsInList(ui->DBGridEh1);
 
     StatListSetup setup;
     setup.gridName = QStringLiteral("bgdetailtj");

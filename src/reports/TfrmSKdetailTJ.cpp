@@ -43,14 +43,16 @@ TfrmSKdetailTJ::TfrmSKdetailTJ(QWidget* parent) : QDialog(parent), ui(new Ui::Tf
         col("F_ysDate", "应收日期", 80), col("F_skPrice", "实收金额", 100), col("F_skDate", "实收日期", 80),
         col("F_kpPrice", "开票金额", 100), col("F_operName", "操作员", 60), col("F_memo1", "备  注", 200),
     };
-    for (GridColumn& c : columns)
+    for (GridColumn& c : columns) {
         if (c.fieldName.endsWith(QLatin1String("Price"), Qt::CaseInsensitive)) c.displayFormat = AppState().MoneyFormat;
+        // The contract's amount repeats on each of its records: only the records' amounts are summed.
+        if (c.fieldName.compare(QLatin1String("F_totalPrice"), Qt::CaseInsensitive) == 0) c.footerType = kNoFooter;
+    }
     // Payments count negative here: the sums read receivables minus payables.
     columns[0].footerType = 1;
     columns[0].footerValue = QStringLiteral("合计");
     for (GridColumn& c : columns)
-        if (c.fieldName.endsWith(QLatin1String("Price"), Qt::CaseInsensitive) && c.fieldName != QLatin1String("F_totalPrice"))
-            c.footerType = 2;
+        if (c.fieldName.endsWith(QLatin1String("Price"), Qt::CaseInsensitive) && c.footerType != kNoFooter) c.footerType = 2;
     ui->DBGridEh1->setColumns(columns);
     ui->DBGridEh1->setEmptyDateFields(
         {QStringLiteral("F_date"), QStringLiteral("F_ysDate"), QStringLiteral("F_skDate"), QStringLiteral("c_date")});

@@ -2,6 +2,7 @@
 
 #include "widgets/DatasetModel.h"
 #include "data/PubUnit.h"
+#include "widgets/MoneyEdit.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -181,7 +182,23 @@ struct DataGrid::Private {
     int lastRow = -1;
     bool layoutStored = false;   // widths came from a stored layout: kept as they are
     QVector<bool> userSized;     // columns the user has dragged to a width of their own
+    int stretchCol = -1;         // the name column taking the free width, -1 none
+    int stretchBase = 0;         // its own width, kept when the grid is narrow
 };
+
+namespace {
+// The column that took the free width goes back to its own width.
+template <class Private>
+void releaseStretch(Private* d)
+{
+    const int col = d->stretchCol;
+    d->stretchCol = -1;
+    if (col < 0 || col >= d->columns.size() || d->userSized.value(col)) return;
+    d->syncing = true;
+    d->header->resizeSection(col, d->stretchBase);
+    d->syncing = false;
+}
+}
 
 DataGrid::DataGrid(QWidget* parent) : QWidget(parent), d(new Private)
 {
@@ -223,6 +240,7 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent), d(new Private)
     layout->addWidget(d->footer);
     layout->addWidget(d->hbar);
     d->footer->hide();
+    d->view->viewport()->installEventFilter(this);
 
     // The view's own horizontal bar stays hidden; the one below the footer drives it.
     QScrollBar* inner = d->view->horizontalScrollBar();
@@ -324,10 +342,12 @@ void DataGrid::columnsChanged()
         d->view->setColumnHidden(c, !d->columns[c].visible);
     }
     d->syncing = false;
+    d->stretchCol = -1;
     if (row >= 0 && d->ds && row < d->ds->rowCount())
         d->view->setCurrentIndex(d->model->index(row, 0));
     d->quiet = false;
     updateFooterVisibility();
+    stretchNameColumn();
     d->footer->update();
 }
 
@@ -356,6 +376,9 @@ void DataGrid::setColumnVisible(int i, bool visible)
     if (visible && d->header->sectionSize(i) <= 0) d->header->resizeSection(i, d->columns[i].width > 0 ? d->columns[i].width : 80);
     d->syncing = false;
     updateFooterVisibility();
+    // The free width is shared out again among the columns now shown.
+    releaseStretch(d);
+    stretchNameColumn();
     d->footer->update();
 }
 
@@ -394,11 +417,69 @@ void DataGrid::refresh()
     d->quiet = false;
     d->lastRow = row;
     if (!d->layoutStored) fitWholeValueColumns();
+    updateFooterVisibility();
+    // New rows may cut another column most: the free width goes to it.
+    releaseStretch(d);
+    stretchNameColumn();
     d->footer->update();
     emit currentRowChanged(row);
 }
 
-void DataGrid::markLayoutStored() { d->layoutStored = true; }
+void DataGrid::markLayoutStored()
+{
+    d->layoutStored = true;
+    if (d->stretchCol >= 0 && d->stretchCol < d->columns.size()) {
+        d->syncing = true;
+        d->header->resizeSection(d->stretchCol, d->columns[d->stretchCol].width);
+        d->syncing = false;
+    }
+    d->stretchCol = -1;
+}
+
+bool DataGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == d->view->viewport() && event->type() == QEvent::Resize) stretchNameColumn();
+    return QWidget::eventFilter(watched, event);
+}
+
+void DataGrid::stretchNameColumn()
+{
+    // Names take the width the other columns leave free, so that they are not
+    // cut beside empty space. A stored layout keeps its widths as stored, and
+    // a name column the user has sized keeps that size.
+    if (d->layoutStored || d->syncing) return;
+    if (d->stretchCol >= d->columns.size()) d->stretchCol = -1;
+    if (d->stretchCol >= 0 && d->userSized.value(d->stretchCol)) return;
+    if (d->stretchCol < 0) {
+        // The contract's name where the list has one, else the text cut most
+        // (the last text column when none is cut).
+        int byName = -1, mostCut = -1, cutBy = 0, last = -1;
+        for (int c = 0; c < d->columns.size(); ++c) {
+            if (!d->columns[c].visible || d->userSized.value(c) || isWholeValueColumn(c)) continue;
+            const QString f = d->columns[c].fieldName.toLower();
+            if (byName < 0 && (f == QLatin1String("f_name") || f == QLatin1String("f_htname"))) byName = c;
+            const int cut = contentWidth(c) - d->header->sectionSize(c);
+            if (cut > cutBy) {
+                cutBy = cut;
+                mostCut = c;
+            }
+            last = c;
+        }
+        d->stretchCol = byName >= 0 ? byName : mostCut >= 0 ? mostCut : last;
+        if (d->stretchCol < 0) return;
+        d->stretchBase = d->columns[d->stretchCol].width > 0 ? d->columns[d->stretchCol].width : 80;
+    }
+    const int col = d->stretchCol;
+    if (!d->columns[col].visible) return;
+    int others = 0;
+    for (int c = 0; c < d->columns.size(); ++c)
+        if (c != col && !d->view->isColumnHidden(c)) others += d->header->sectionSize(c);
+    const int width = qMax(d->stretchBase, d->view->viewport()->width() - others);
+    if (width == d->header->sectionSize(col)) return;
+    d->syncing = true;
+    d->header->resizeSection(col, width);
+    d->syncing = false;
+}
 
 void DataGrid::finishEditing(bool keep) { d->view->finishEditing(keep); }
 
@@ -408,6 +489,8 @@ bool DataGrid::isWholeValueColumn(int col) const
     const QString name = d->columns[col].fieldName.toLower();
     for (const char* part : {"code", "phone", "fax"})
         if (name.contains(QLatin1String(part))) return true;
+    // Dates read as text (an imported sheet, a query's alias) are dates all the same.
+    if (name.endsWith(QLatin1String("date")) || IsAmountField(name)) return true;
     const int field = d->ds ? d->ds->fieldIndex(d->columns[col].fieldName) : -1;
     if (field < 0) return false;
     const FieldInfo& f = d->ds->field(field);
@@ -505,8 +588,23 @@ QString DataGrid::footerText(int col) const
     if (col < 0 || col >= d->columns.size()) return {};
     const GridColumn& c = d->columns[col];
     if (c.footerType == 1) return c.footerValue;
-    if (c.footerType == 2) return FormatFloat(c.displayFormat, d->model->columnSum(col));
+    if (c.footerType == 2 || sumsByDefault(col)) return FormatFloat(d->model->numberFormat(col), d->model->columnSum(col));
     return {};
+}
+
+bool DataGrid::sumsByDefault(int col) const
+{
+    // A grid that carries a footer row sums its amounts unless a column says otherwise.
+    if (d->footerMode != 1 || col < 0 || col >= d->columns.size()) return false;
+    return d->columns[col].footerType == 0 && d->model->isAmountColumn(col);
+}
+
+bool DataGrid::hasFooter(int col) const
+{
+    if (col < 0 || col >= d->columns.size() || !d->columns[col].visible) return false;
+    const GridColumn& c = d->columns[col];
+    if (c.footerType == 1) return !c.footerValue.trimmed().isEmpty();
+    return c.footerType == 2 || sumsByDefault(col);
 }
 
 int DataGrid::footerAlignment(int col) const { return d->model->effectiveAlignment(col); }
@@ -517,7 +615,15 @@ void DataGrid::setEmptyDateFields(const QStringList& fieldNames) { d->model->set
 
 bool DataGrid::isEmptyDateField(const QString& fieldName) const { return d->model->isEmptyDateField(fieldName); }
 
+void DataGrid::setAmountTextRows(const QStringList& fieldNames, std::function<bool(int row)> isAmountRow)
+{
+    d->model->setAmountTextRows(fieldNames, std::move(isAmountRow));
+    d->footer->update();
+}
+
 void DataGrid::setRowColor(RowColor callback) { d->model->setRowColor(std::move(callback)); }
+
+bool DataGrid::footerShown() const { return !d->footer->isHidden(); }
 
 void DataGrid::setFooterVisible(int mode)
 {
@@ -527,10 +633,10 @@ void DataGrid::setFooterVisible(int mode)
 
 void DataGrid::updateFooterVisibility()
 {
+    // A footer row with nothing in it is not shown.
     bool any = false;
-    for (const GridColumn& c : d->columns)
-        if (c.visible && (c.footerType == 1 || c.footerType == 2)) any = true;
-    d->footer->setVisible(d->footerMode == 1 || (d->footerMode < 0 && any));
+    for (int c = 0; c < d->columns.size() && !any; ++c) any = hasFooter(c);
+    d->footer->setVisible(d->footerMode != 0 && any);
 }
 
 // --- sorting ---

@@ -20,9 +20,13 @@ struct GridColumn {
     bool readOnly = true;
     QString displayFormat;  // Delphi-style number format (FormatFloat); empty: the field's own text
     QString footerValue;    // shown when footerType is 1
-    int footerType = 0;     // 1 fixed text, 2 sum of the column, other: none
+    int footerType = 0;     // 1 fixed text, 2 sum of the column, other: none (kNoFooter: not even a default sum)
     int alignment = -1;     // 0 left, 1 centre, 2 right; -1 by field kind (numbers right)
 };
+
+// The footer type of an amount column that a carried footer row must not sum
+// (a contract's amount repeated on each of its records).
+constexpr int kNoFooter = 3;
 
 // A column of a window's built-in layout: field, title and width.
 inline GridColumn makeGridColumn(const char* field, const char* title, int width = 80)
@@ -78,10 +82,19 @@ public:
     using RowColor = std::function<bool(int row, QColor& text, QColor& background)>;
     void setRowColor(RowColor callback);
     bool isEmptyDateField(const QString& fieldName) const;
+    // Text fields that hold amounts on the rows isAmountRow accepts: those
+    // cells read as MoneyText (when they read as a number), right-aligned.
+    void setAmountTextRows(const QStringList& fieldNames, std::function<bool(int row)> isAmountRow);
     int effectiveAlignment(int col) const;  // 0 left, 1 centre, 2 right, after the default by field kind
     int footerAlignment(int col) const;
-    // -1 (default): the footer row shows when a visible column has a footer; 0 never; 1 always.
+    // -1 (default): the footer row shows when a visible column has a footer;
+    // 0 never; 1 the grid carries a footer row: amount columns without a
+    // footer of their own show their sums. A footer row with nothing in it is
+    // never shown.
     void setFooterVisible(int mode);
+    bool footerShown() const;
+    // Whether a visible column's footer cell holds a fixed text or a sum.
+    bool hasFooter(int col) const;
     // Numbers, dates, codes, phone and fax numbers: shown whole or as "###",
     // never cut short. Until a stored layout is applied (markLayoutStored) such
     // columns widen to their content when the list is refreshed, unless the
@@ -111,8 +124,13 @@ signals:
     void rowActivated(int row);       // double click or Enter on a row
     void titleClicked(int col);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void updateFooterVisibility();
+    bool sumsByDefault(int col) const;
+    void stretchNameColumn();
     void fitWholeValueColumns();
     int contentWidth(int col) const;
     struct Private;

@@ -1,6 +1,8 @@
 #include "widgets/DatasetModel.h"
 
+#include "data/AppState.h"
 #include "data/PubUnit.h"
+#include "widgets/MoneyEdit.h"
 
 #include <QBrush>
 
@@ -50,6 +52,9 @@ void DatasetModel::updateColumn(int col, const GridColumn& column)
     columns_[col] = column;
     fieldOfColumn_[col] = ds_ ? ds_->fieldIndex(column.fieldName) : -1;
     emptyDateColumn_[col] = isEmptyDateField(column.fieldName);
+    amountColumn_[col] = fieldOfColumn_[col] >= 0 && ds_->field(fieldOfColumn_[col]).isNumeric()
+        && IsAmountField(column.fieldName);
+    amountTextColumn_[col] = amountTextFields_.contains(column.fieldName.trimmed().toLower());
     sumValid_[col] = false;
     emit headerDataChanged(Qt::Horizontal, col, col);
     if (rowCount() > 0) emit dataChanged(index(0, col), index(rowCount() - 1, col));
@@ -113,9 +118,14 @@ void DatasetModel::bindFields()
     }
     fieldOfColumn_.resize(columns_.size());
     emptyDateColumn_.resize(columns_.size());
+    amountColumn_.resize(columns_.size());
+    amountTextColumn_.resize(columns_.size());
     for (int c = 0; c < columns_.size(); ++c) {
         fieldOfColumn_[c] = ds_ ? ds_->fieldIndex(columns_[c].fieldName) : -1;
         emptyDateColumn_[c] = isEmptyDateField(columns_[c].fieldName);
+        amountColumn_[c] = fieldOfColumn_[c] >= 0 && ds_->field(fieldOfColumn_[c]).isNumeric()
+            && IsAmountField(columns_[c].fieldName);
+        amountTextColumn_[c] = amountTextFields_.contains(columns_[c].fieldName.trimmed().toLower());
     }
     colorRow_ = -1;
     sums_.fill(0.0, columns_.size());
@@ -151,7 +161,36 @@ QString DatasetModel::cellText(const Dataset& ds, int row, int field, const QStr
 QString DatasetModel::displayText(int row, int col) const
 {
     if (!ds_ || col < 0 || col >= columns_.size()) return {};
-    return cellText(*ds_, row, fieldOfColumn_[col], columns_[col].displayFormat, emptyDateColumn_[col]);
+    if (amountTextColumn_[col] && isAmountRow_ && fieldOfColumn_[col] >= 0 && row >= 0 && row < ds_->rowCount()
+        && isAmountRow_(row)) {
+        double v = 0;
+        const QString t = ds_->text(row, fieldOfColumn_[col]);
+        if (!t.trimmed().isEmpty() && MoneyEdit::parse(t, &v)) return MoneyText(v);
+        return t;
+    }
+    const int field = fieldOfColumn_[col];
+    if (field >= 0 && ds_->field(field).isNumeric() && IsRateTitle(columns_[col].title) && row >= 0
+        && row < ds_->rowCount() && !ds_->isNull(row, field))
+        return PercentText(ds_->number(row, field));
+    return cellText(*ds_, row, field, numberFormat(col), emptyDateColumn_[col]);
+}
+
+bool DatasetModel::isAmountColumn(int col) const { return col >= 0 && col < amountColumn_.size() && amountColumn_[col]; }
+
+QString DatasetModel::numberFormat(int col) const
+{
+    if (isAmountColumn(col)) return AppState().MoneyFormat;
+    return col >= 0 && col < columns_.size() ? columns_[col].displayFormat : QString();
+}
+
+void DatasetModel::setAmountTextRows(const QStringList& fieldNames, std::function<bool(int row)> isAmountRow)
+{
+    amountTextFields_.clear();
+    for (const QString& f : fieldNames) amountTextFields_.insert(f.trimmed().toLower());
+    isAmountRow_ = std::move(isAmountRow);
+    bindFields();
+    if (rowCount() > 0 && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::DisplayRole});
 }
 
 int DatasetModel::effectiveAlignment(int col) const
@@ -219,7 +258,10 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const
     }
     case Qt::TextAlignmentRole: {
         static const Qt::Alignment by[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
-        return QVariant::fromValue(by[effectiveAlignment(col)] | Qt::AlignVCenter);
+        int a = effectiveAlignment(col);
+        // Amounts held as text line up with the other amounts.
+        if (amountTextColumn_[col] && columns_[col].alignment < 0 && isAmountRow_ && isAmountRow_(row)) a = 2;
+        return QVariant::fromValue(by[a] | Qt::AlignVCenter);
     }
     case Qt::ForegroundRole:
     case Qt::BackgroundRole: {

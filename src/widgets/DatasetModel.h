@@ -45,6 +45,15 @@ public:
     int effectiveAlignment(int col) const;
     // The sum of a column over every row (cached until the data changes).
     double columnSum(int col) const;
+    // Whether a column shows an amount: a number field named "…price". Its
+    // cells and footer always read as MoneyText, whatever format a stored
+    // layout carries, so one amount reads the same in every list.
+    bool isAmountColumn(int col) const;
+    // The display format a column's numbers and footer are shown in.
+    QString numberFormat(int col) const;
+    // Text fields that hold amounts on some rows (the before and after values
+    // of a change of the contract amount): those rows show them as MoneyText.
+    void setAmountTextRows(const QStringList& fieldNames, std::function<bool(int row)> isAmountRow);
 
     // Cell text by the display rules, for callers without a model.
     static QString cellText(const Dataset& ds, int row, int field, const QString& displayFormat,
@@ -69,6 +78,10 @@ private:
     bool autoColumns_ = true;  // no columns given: one per dataset field
     QVector<int> fieldOfColumn_;
     QVector<bool> emptyDateColumn_;
+    QVector<bool> amountColumn_;
+    QVector<bool> amountTextColumn_;
+    QSet<QString> amountTextFields_;  // lower case
+    std::function<bool(int)> isAmountRow_;
     QSet<QString> emptyDateFields_;  // lower case
     RowColor rowColor_;
     bool editable_ = false;

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
+#include <QLineEdit>
 
 DateEdit::DateEdit(QWidget* parent) : QWidget(parent)
 {
@@ -21,8 +22,15 @@ DateEdit::DateEdit(QWidget* parent) : QWidget(parent)
     edit_->setMinimumDate(QDate(1899, 12, 30));
     edit_->setDate(Clock::today());
     edit_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    blank_ = new QLineEdit(this);
+    blank_->setObjectName(QStringLiteral("blank"));
+    blank_->setReadOnly(true);
+    blank_->setEnabled(false);
+    blank_->setFocusPolicy(Qt::NoFocus);
+    blank_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     layout->addWidget(check_);
     layout->addWidget(edit_, 1);
+    layout->addWidget(blank_, 1);
     // Both parts are in the tab chain: Space on the tick box gives or clears the date.
     check_->setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -77,7 +85,10 @@ void DateEdit::updateState()
 {
     check_->setEnabled(!readOnly_);
     edit_->setReadOnly(readOnly_);
-    // A cleared tick box greys the date out but leaves it reachable, so that
-    // ticking the box again keeps the date that was shown.
-    edit_->setEnabled(isChecked());
+    // A date not given shows nothing; the date input stays behind it, so that
+    // ticking the box again brings back the date it held.
+    const bool given = isChecked();
+    blank_->setMinimumWidth(edit_->sizeHint().width());
+    edit_->setVisible(given);
+    blank_->setVisible(!given);
 }

@@ -5,11 +5,12 @@
 
 class QCheckBox;
 class QDateEdit;
+class QLineEdit;
 
 // A date input with an optional tick box in front. With the tick box shown and
 // cleared the date counts as "not given": it is stored as the empty date
-// 1900-08-14, and the date part is greyed out. Without the tick box the date is
-// always given.
+// 1900-08-14, and the date part shows nothing (the date it held comes back when
+// the box is ticked again). Without the tick box the date is always given.
 class DateEdit : public QWidget {
     Q_OBJECT
     Q_PROPERTY(bool showCheckBox READ showCheckBox WRITE setShowCheckBox)
@@ -44,6 +45,7 @@ private:
 
     QCheckBox* check_;
     QDateEdit* edit_;
+    QLineEdit* blank_;  // stands in for the date while it is not given
     bool showCheckBox_ = true;
     bool readOnly_ = false;
 };

@@ -186,7 +186,8 @@ bool ExportGridToExcel(DataGrid* grid, const QString& sheetTitle, bool visible)
         if (!cols[c].visible) continue;
         out.writeHeading(0, c, cols[c].title);
         out.setColumnWidth(c, qMax(4.0, grid->columnWidth(c) / 7.0));
-        if (!cols[c].displayFormat.trimmed().isEmpty()) formats[c] = SpreadsheetNumberFormat(cols[c].displayFormat);
+        const QString format = model->numberFormat(c);
+        if (!format.trimmed().isEmpty()) formats[c] = SpreadsheetNumberFormat(format);
         const int field = model->fieldOf(c);
         datesBlank[c] = field >= 0 && (ds->field(field).isDate() || grid->isEmptyDateField(cols[c].fieldName));
     }

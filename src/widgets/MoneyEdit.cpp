@@ -1,5 +1,6 @@
 #include "widgets/MoneyEdit.h"
 
+#include "data/AppState.h"
 #include "data/PubUnit.h"
 
 #include <QRegularExpression>
@@ -30,6 +31,14 @@ QString plainText(double v)
     return t == QLatin1String("-0") ? QStringLiteral("0") : t;
 }
 }
+
+QString MoneyText(double value) { return FormatFloat(AppState().MoneyFormat, value); }
+
+bool IsAmountField(const QString& fieldName) { return fieldName.trimmed().endsWith(QLatin1String("price"), Qt::CaseInsensitive); }
+
+QString PercentText(double fraction) { return FormatFloat(QStringLiteral("0.##"), fraction * 100.0) + QLatin1Char('%'); }
+
+bool IsRateTitle(const QString& title) { return title.trimmed().endsWith(QChar(0x7387)); }  // 率
 
 MoneyEdit::MoneyEdit(QWidget* parent) : QLineEdit(parent)
 {
@@ -78,6 +87,12 @@ void MoneyEdit::setMaxDecimals(int decimals)
     delete old;
 }
 
+void MoneyEdit::setPercent(bool on)
+{
+    percent_ = on;
+    showValue();
+}
+
 void MoneyEdit::focusInEvent(QFocusEvent* e)
 {
     QLineEdit::focusInEvent(e);
@@ -110,7 +125,9 @@ void MoneyEdit::onTextChanged(const QString& text)
 
 void MoneyEdit::showValue()
 {
-    setShownText(hasFocus() && !isReadOnly() ? plainText(value_) : FormatFloat(format_, value_));
+    if (hasFocus() && !isReadOnly()) setShownText(plainText(value_));
+    else if (percent_) setShownText(PercentText(value_));
+    else setShownText(format_.trimmed().isEmpty() ? MoneyText(value_) : FormatFloat(format_, value_));
 }
 
 void MoneyEdit::setShownText(const QString& text)

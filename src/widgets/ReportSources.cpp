@@ -3,8 +3,7 @@
 #include "data/AppState.h"
 #include "data/PubUnit.h"
 #include "platform/db/Dataset.h"
-
-#include <cmath>
+#include "widgets/MoneyEdit.h"
 
 namespace {
 // A value that stands for "no date": a date before 1901-08-14 in a date field,
@@ -26,24 +25,12 @@ bool isEmptyDateValue(const Dataset* ds, int row, int field)
 
 bool isNumber(const Dataset* ds, int field) { return ds && field >= 0 && ds->field(field).isNumeric(); }
 
-// A rate (F_rate, a column titled 税率…) prints as a percentage: a fraction
-// such as 0.06 as "6%", a value already in percent such as 13 as "13%".
-QString percentText(double value)
-{
-    const double percent = std::abs(value) < 1 ? value * 100 : value;
-    QString t = QString::number(percent, 'f', 2);
-    while (t.endsWith(QLatin1Char('0'))) t.chop(1);
-    if (t.endsWith(QLatin1Char('.'))) t.chop(1);
-    if (t == QLatin1String("-0")) t = QStringLiteral("0");
-    return t + QLatin1Char('%');
-}
-
+// A rate (F_rate, a column titled 税率…) prints as a percentage, as the grids show it.
 bool isRateName(const Dataset* ds, int field)
 {
     return isNumber(ds, field) && ds->field(field).name.endsWith(QLatin1String("rate"), Qt::CaseInsensitive);
 }
 
-bool isRateTitle(const QString& title) { return title.trimmed().endsWith(QChar(0x7387)); }  // 率
 }
 
 DatasetReportSource::DatasetReportSource(const Dataset* ds, QString moneyFormat) : ds_(ds), money_(std::move(moneyFormat)) {}
@@ -67,7 +54,7 @@ QString DatasetReportSource::text(int row, int field) const
 {
     const FieldInfo& f = ds_->field(field);
     if (ds_->isNull(row, field) || isEmptyDateValue(ds_, row, field)) return {};
-    if (isRateName(ds_, field)) return percentText(ds_->number(row, field));
+    if (isRateName(ds_, field)) return PercentText(ds_->number(row, field));
     switch (f.kind) {
     case FieldKind::Blob: return {};
     case FieldKind::Date:
@@ -124,8 +111,8 @@ QString GridReportSource::columnText(int row, int column, int field) const
     // Reports leave every empty date blank, whatever the grid's own date rule.
     if (isEmptyDateValue(ds_, row, field)) return {};
     if (isNumber(ds_, field) && !ds_->isNull(row, field)
-        && (isRateName(ds_, field) || isRateTitle(grid_->columns()[column].title)))
-        return percentText(ds_->number(row, field));
+        && (isRateName(ds_, field) || IsRateTitle(grid_->columns()[column].title)))
+        return PercentText(ds_->number(row, field));
     return grid_->displayText(row, column);
 }
 

@@ -158,7 +158,7 @@ TEST_F(Summary, LinesOfTheCurrentContractWithEmptyDatesLeftOut)
     const Dataset ds = db().query(QStringLiteral("select * from Contract order by F_ID"));
     EXPECT_EQ(ContractSummaryText(ds, 0),
               QStringLiteral("  合同编号:HT-1\n  合同名称:甲\n  合同类型:\\\\A\n  业 务 员:张三\n  签订日期:2026-01-02\n"
-                             "  合同金额:12000.5\n  币种:人民币\n  开始日期:2026-02-01\n  甲方单位:甲方\n  乙方单位:乙方\n"
+                             "  合同金额:12,000.50\n  币种:人民币\n  开始日期:2026-02-01\n  甲方单位:甲方\n  乙方单位:乙方\n"
                              "  合同状态:执行中"));
     const QString second = ContractSummaryText(ds, 1);
     EXPECT_FALSE(second.contains(QStringLiteral("开始日期")));

@@ -236,7 +236,7 @@ TEST_F(ShippedTemplates, RatesAndEmptyDatesInEverySource)
     };
     const Row rows[] = {
         {"fraction rate by name", "F_rate", "6%"},
-        {"rate already in percent", "F_taxRate", "13%"},
+        {"rate named in another case", "F_taxRate", "13%"},
         {"rate with a fraction of a percent", "F_loanRate", "4.35%"},
         {"custom number titled 税率", "F_SZ3", "13%"},
         {"custom number titled otherwise", "F_SZ1", "250"},
@@ -249,7 +249,7 @@ TEST_F(ShippedTemplates, RatesAndEmptyDatesInEverySource)
     };
     db().exec(QStringLiteral("update Contract set F_date = '1900-08-14', F_endDate = '1899-12-30', F_SZ1 = 250, F_SZ3 = 0.13, "
                              "F_code = '1900-08'"));
-    showList(QStringLiteral("select F_code,F_date,F_endDate,F_SZ1,F_SZ3,0.06 as F_rate,13 as F_taxRate,0.0435 as F_loanRate,"
+    showList(QStringLiteral("select F_code,F_date,F_endDate,F_SZ1,F_SZ3,0.06 as F_rate,0.13 as F_taxRate,0.0435 as F_loanRate,"
                             "'1900-08-14' as F_textDate,'1900-08-14 00:00:00' as F_textTime,'2026-03-01' as F_goodDate "
                             "from Contract order by F_ID"),
              {{"F_code", "合同编号"}, {"F_date", "签订日期"}, {"F_endDate", "截止日期"}, {"F_SZ1", "数量"}, {"F_SZ3", "税率"},

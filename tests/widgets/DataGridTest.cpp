@@ -2,6 +2,7 @@
 
 #include "widgets/DataGrid.h"
 #include "widgets/DatasetModel.h"
+#include "data/AppState.h"
 #include "data/PubUnit.h"
 
 #include <QHeaderView>
@@ -84,7 +85,7 @@ TEST_F(DataGridTest, FormatsAlignmentAndFooter)
                   {"B", "乙", "2026-01-02", -0.004, false, {}},
                   {"C", "丙", "2026-01-03", 1000000, false, {}}});
     QVector<GridColumn> cols = {col("F_totalPrice", "合同金额", QStringLiteral(",0.00"), 2),
-                                col("F_totalPrice", "金额", {}, 2),
+                                col("F_cltID", "序号", {}, 2),
                                 col("F_name", "合同名称", {}, 1, QStringLiteral("合计")),
                                 col("F_GDflag", "归档"),
                                 col("F_memo1", "合同主要内容"),
@@ -94,12 +95,12 @@ TEST_F(DataGridTest, FormatsAlignmentAndFooter)
     grid.setDataset(&ds);
 
     EXPECT_EQ(columnTexts(0), (QStringList{"1,234.50", "0.00", "1,000,000.00"}));
-    EXPECT_EQ(columnTexts(1), (QStringList{"1234.5", "-0.004", "1000000"}));
+    EXPECT_EQ(columnTexts(1), (QStringList{"1", "2", "3"}));  // a number without a format: its own text
     EXPECT_EQ(columnTexts(3), (QStringList{"√", "", ""}));
     EXPECT_EQ(grid.displayText(0, 4), QStringLiteral("第一行 第二行"));
 
     EXPECT_EQ(grid.footerText(0), QStringLiteral("1,001,234.50"));
-    EXPECT_EQ(grid.footerText(1), QStringLiteral("1001234.496"));
+    EXPECT_EQ(grid.footerText(1), QStringLiteral("6"));
     EXPECT_EQ(grid.footerText(2), QStringLiteral("合计"));
     EXPECT_EQ(grid.footerText(3), QString());
     EXPECT_TRUE(grid.findChild<QWidget*>(QStringLiteral("gridFooter"))->isVisibleTo(&grid));
@@ -233,7 +234,7 @@ TEST_F(DataGridTest, MultiSelectionAndEditing)
     EXPECT_FALSE(m->flags(m->index(0, 0)) & Qt::ItemIsEditable);  // read-only column
     ASSERT_TRUE(m->setData(m->index(1, 1), QStringLiteral("12.5")));
     EXPECT_DOUBLE_EQ(ds.number(1, ds.fieldIndex(QStringLiteral("F_totalPrice"))), 12.5);
-    EXPECT_EQ(grid.footerText(1), QStringLiteral("16.5"));
+    EXPECT_EQ(grid.footerText(1), QStringLiteral("16.50"));
 }
 
 TEST_F(DataGridTest, WithoutColumnsEveryFieldShowsAndUnknownFieldsStayBlank)
@@ -266,7 +267,7 @@ TEST_F(DataGridTest, DraggedColumnsAndWidthsAreKeptInTheColumnList)
     EXPECT_EQ(titles, (QStringList{"合同名称", "合同金额", "合同编号"}));
     for (int i = 0; i < 3; ++i) EXPECT_EQ(h->visualIndex(i), i);
     EXPECT_EQ(grid.displayText(0, 2), QStringLiteral("A"));
-    EXPECT_EQ(grid.footerText(1), QStringLiteral("5"));
+    EXPECT_EQ(grid.footerText(1), QStringLiteral("5.00"));
     h->resizeSection(0, 177);
     EXPECT_EQ(grid.columns()[0].width, 177);
     EXPECT_EQ(grid.columnWidth(0), 177);
@@ -286,7 +287,7 @@ TEST_F(DataGridTest, CodesAndAmountsStartWideEnoughUntilALayoutIsStoredOrTheUser
     EXPECT_FALSE(grid.isWholeValueColumn(1));
     EXPECT_TRUE(grid.isWholeValueColumn(2));
     EXPECT_GT(grid.columnWidth(0), fm.horizontalAdvance(QStringLiteral("HT-20190105-001")));
-    EXPECT_EQ(grid.columnWidth(1), 40) << "names may be cut short";
+    EXPECT_EQ(grid.columns()[1].width, 40) << "names are not widened to their content";
     EXPECT_GT(grid.columnWidth(2), fm.horizontalAdvance(grid.footerText(2)));  // the total, 1,369,700.50
 
     grid.view()->horizontalHeader()->resizeSection(2, 30);  // the user narrows the amounts
@@ -297,4 +298,142 @@ TEST_F(DataGridTest, CodesAndAmountsStartWideEnoughUntilALayoutIsStoredOrTheUser
     grid.markLayoutStored();
     grid.refresh();
     EXPECT_EQ(grid.columnWidth(0), 40);
+}
+
+TEST_F(DataGridTest, AmountsReadInTheMoneyFormatWhateverTheLayoutCarries)
+{
+    addContracts({{"A", "甲", {}, 1234.5, false, {}}, {"B", "乙", {}, 1000000, false, {}}});
+    const QString kept = AppState().MoneyFormat;
+    AppState().MoneyFormat = TdmData::NumberFormat(1, 3);
+    // A layout stored with another format, one with none, and a footer summing them.
+    grid.setColumns({col("F_totalPrice", "合同金额", QStringLiteral(",0.00##"), 2), col("F_totalPrice", "金额")});
+    grid.setDataset(&ds);
+    EXPECT_EQ(columnTexts(0), (QStringList{"1,234.5", "1,000,000.0"}));
+    EXPECT_EQ(columnTexts(1), columnTexts(0));
+    EXPECT_EQ(grid.footerText(0), QStringLiteral("1,001,234.5"));
+    AppState().MoneyFormat = kept;
+}
+
+namespace {
+struct FooterCase {
+    const char* name;
+    int mode;             // setFooterVisible
+    int codeFooterType;   // on F_code
+    const char* codeFooterText;
+    int amountFooterType;  // on F_totalPrice
+    bool shown;
+    const char* amountFooter;
+};
+
+const FooterCase kFooterCases[] = {
+    {"CarriedFooterSumsAmounts", 1, 0, "", 0, true, "1,001,234.50"},
+    {"CarriedFooterKeepsItsFixedText", 1, 1, "合  计", 0, true, "1,001,234.50"},
+    {"LayoutSumStaysWithoutACarriedFooter", -1, 0, "", 2, true, "1,001,234.50"},
+    {"NothingToSumNoFooter", -1, 0, "", 0, false, ""},
+    {"BlankFixedTextIsNothing", -1, 1, "  ", 0, false, ""},
+    {"NeverShownStaysHidden", 0, 1, "合  计", 2, false, "1,001,234.50"},
+    {"RepeatedAmountIsNotSummed", 1, 0, "", kNoFooter, false, ""},
+};
+
+class FooterRow : public DataGridTest, public ::testing::WithParamInterface<FooterCase> {};
+}
+
+TEST_P(FooterRow, ShowsOnlyWhenItHoldsSomething)
+{
+    const FooterCase& c = GetParam();
+    addContracts({{"A", "甲", {}, 1234.5, false, {}}, {"B", "乙", {}, 1000000, false, {}}});
+    grid.setFooterVisible(c.mode);
+    grid.setColumns({col("F_code", "合同编号", {}, c.codeFooterType, QString::fromUtf8(c.codeFooterText)),
+                     col("F_name", "合同名称"), col("F_totalPrice", "合同金额", {}, c.amountFooterType)});
+    grid.setDataset(&ds);
+    EXPECT_EQ(grid.footerShown(), c.shown);
+    EXPECT_EQ(grid.footerText(2), QString::fromUtf8(c.amountFooter));
+    EXPECT_EQ(grid.footerText(1), QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FooterRow, ::testing::ValuesIn(kFooterCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DataGridTest, CarriedFooterHidesWhenItsAmountColumnIsHidden)
+{
+    addContracts({{"A", "甲", {}, 5, false, {}}});
+    grid.setFooterVisible(1);
+    grid.setColumns({col("F_code", "合同编号"), col("F_totalPrice", "合同金额")});
+    grid.setDataset(&ds);
+    EXPECT_TRUE(grid.footerShown());
+    grid.setColumnVisible(1, false);
+    EXPECT_FALSE(grid.footerShown());
+}
+
+TEST_F(DataGridTest, AmountTextsAndRatesReadAsNumbers)
+{
+    addContracts({{"A", "甲", {}, 1, false, {}}, {"B", "乙", {}, 1, false, {}}});
+    db().exec(QStringLiteral("update Contract set F_ZF1 = '7300', F_SZ3 = 0.06 where F_code = 'A'"));
+    db().exec(QStringLiteral("update Contract set F_ZF1 = '7300', F_SZ3 = 0.125 where F_code = 'B'"));
+    ds = db().query(QStringLiteral("select * from Contract order by F_ID"));
+    grid.setColumns({col("F_ZF1", "变更前"), col("F_SZ3", "税率"), col("F_SZ3", "数量")});
+    grid.setDataset(&ds);
+    // Only the rows said to hold amounts read as amounts (the first here).
+    grid.setAmountTextRows({QStringLiteral("F_ZF1")}, [](int row) { return row == 0; });
+    EXPECT_EQ(columnTexts(0), (QStringList{"7,300.00", "7300"}));
+    EXPECT_EQ(columnTexts(1), (QStringList{"6%", "12.5%"}));
+    EXPECT_EQ(columnTexts(2), (QStringList{"0.06", "0.125"}));
+    const QAbstractItemModel* m = grid.view()->model();
+    auto align = [&](int r) { return m->data(m->index(r, 0), Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignHorizontal_Mask; };
+    EXPECT_EQ(align(0), Qt::AlignRight);
+    EXPECT_EQ(align(1), Qt::AlignLeft);
+}
+
+TEST_F(DataGridTest, DatesHeldAsTextShowWhole)
+{
+    // As an imported sheet gives them: a date that failed its check stays whole.
+    ds = db().query(QStringLiteral("select '2026-13-45 (无效)' as F_beginDate, 'x' as F_name"));
+    QVector<GridColumn> cols{col("F_beginDate", "开始日期"), col("F_name", "合同名称")};
+    cols[0].width = 30;
+    grid.setColumns(cols);
+    grid.setDataset(&ds);
+    EXPECT_TRUE(grid.isWholeValueColumn(0));
+    EXPECT_GT(grid.columnWidth(0), grid.view()->fontMetrics().horizontalAdvance(grid.displayText(0, 0)));
+}
+
+TEST_F(DataGridTest, NameColumnTakesTheFreeWidth)
+{
+    addContracts({{"HT-1", "甲", "2026-01-01", 5, false, {}}});
+    QVector<GridColumn> cols{col("F_code", "合同编号"), col("F_name", "合同名称"), col("F_beginDate", "开始日期")};
+    for (GridColumn& c : cols) c.width = 90;
+    grid.setColumns(cols);
+    grid.setDataset(&ds);
+    grid.resize(800, 300);
+    grid.show();
+    QCoreApplication::processEvents();
+    const int free = grid.view()->viewport()->width() - grid.columnWidth(0) - grid.columnWidth(2);
+    EXPECT_GT(free, 90);
+    EXPECT_EQ(grid.columnWidth(1), free);
+    EXPECT_EQ(grid.columns()[1].width, 90) << "the column's own width stays for a narrow grid";
+
+    grid.resize(200, 300);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid.columnWidth(1), 90);
+
+    // A stored layout keeps its widths as stored.
+    grid.resize(800, 300);
+    grid.setColumns(cols);
+    grid.markLayoutStored();
+    grid.refresh();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid.columnWidth(1), 90);
+}
+
+TEST_F(DataGridTest, WithoutANameTheTextCutMostTakesTheFreeWidth)
+{
+    addContracts({{"HT-1", "甲", {}, 5, false, QStringLiteral("消防工程：按合同约定完成第二阶段的全部安装调试工作")}});
+    QVector<GridColumn> cols{col("F_code", "合同编号"), col("F_FZR1", "负责人"), col("F_memo1", "执行情况")};
+    for (GridColumn& c : cols) c.width = 80;
+    grid.setColumns(cols);
+    grid.setDataset(&ds);
+    grid.resize(900, 300);
+    grid.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid.columnWidth(1), 80);
+    EXPECT_GT(grid.columnWidth(2), grid.view()->fontMetrics().horizontalAdvance(grid.displayText(0, 2)));
 }

@@ -134,7 +134,9 @@ TEST_F(GridLayoutTest, SaveUpdatesExistingRowsWithBoundValuesAndRoundTrips)
     ASSERT_TRUE(LoadGridLayout(&again, QStringLiteral("detail4")));
     ASSERT_EQ(again.columnCount(), 3);
     EXPECT_EQ(again.columns()[1].title, QStringLiteral("O'Brien 的编号"));
-    EXPECT_EQ(again.footerText(2), QStringLiteral("¥1,214.50"));
+    EXPECT_EQ(again.columns()[2].displayFormat, QStringLiteral("'¥',0.00"));
+    // An amount reads in the money format of the settings whatever its layout stored.
+    EXPECT_EQ(again.footerText(2), QStringLiteral("1,214.50"));
     EXPECT_FALSE(again.columns()[0].visible);
 }
 
@@ -316,8 +318,9 @@ void readWorkbook(const QString& file, QMap<QString, Cell>& cells, QStringList& 
 TEST_F(GridLayoutTest, ExportWritesFormatsTextAndEmptyDates)
 {
     QVector<GridColumn> cols = {col("F_code", "合同编号"), col("F_totalPrice", "合同金额"),
-                                col("F_totalPrice", "金额"), col("F_beginDate", "合同开始日期"),
-                                col("F_date", "签订日期"), col("F_name", "合同名称"), col("F_GDflag", "归档")};
+                                col("F_cltID", "序号"), col("F_beginDate", "合同开始日期"),
+                                col("F_date", "签订日期"), col("F_name", "合同名称"), col("F_GDflag", "归档"),
+                                col("F_totalPrice", "金额")};
     cols[1].displayFormat = QStringLiteral(",0.00");
     cols[5].visible = false;
     grid.setColumns(cols);
@@ -338,8 +341,11 @@ TEST_F(GridLayoutTest, ExportWritesFormatsTextAndEmptyDates)
     EXPECT_DOUBLE_EQ(cells[QStringLiteral("B2")].value.toDouble(), 1234.5);
     EXPECT_EQ(formats.value(cells[QStringLiteral("B2")].style), QStringLiteral("#,##0.00"));
     EXPECT_DOUBLE_EQ(cells[QStringLiteral("B3")].value.toDouble(), -20);
-    // Without a format the value is text in a text cell.
-    EXPECT_EQ(cells[QStringLiteral("C2")].value, QStringLiteral("1234.5"));
+    // An amount column without a format of its own takes the money format.
+    EXPECT_DOUBLE_EQ(cells[QStringLiteral("H2")].value.toDouble(), 1234.5);
+    EXPECT_EQ(formats.value(cells[QStringLiteral("H2")].style), QStringLiteral("#,##0.00"));
+    // Another number without a format is text in a text cell.
+    EXPECT_EQ(cells[QStringLiteral("C2")].value, QStringLiteral("1"));
     EXPECT_EQ(formats.value(cells[QStringLiteral("C2")].style), QStringLiteral("@"));
     EXPECT_EQ(cells[QStringLiteral("A3")].value, QStringLiteral("HT-2"));
     // Empty dates are empty cells; a real date is text.

@@ -1,9 +1,13 @@
 #include "widgets/DateEdit.h"
 #include "widgets/MoneyEdit.h"
+#include "data/AppState.h"
+#include "data/DataDm.h"
 #include "platform/Clock.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateEdit>
+#include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -56,6 +60,20 @@ TEST(MoneyEditInput, ShowsTheFormatUnfocusedAndRefusesText)
     EXPECT_DOUBLE_EQ(money->value(), 0);
 }
 
+TEST(MoneyEditInput, AmountsFollowTheMoneyFormatAndRatesShowAsPercentages)
+{
+    const QString kept = AppState().MoneyFormat;
+    AppState().MoneyFormat = TdmData::NumberFormat(1, 3);
+    MoneyEdit money;
+    money.setValue(7300);
+    EXPECT_EQ(money.text(), QStringLiteral("7,300.0"));
+    money.setPercent(true);
+    money.setValue(0.06);
+    EXPECT_EQ(money.text(), QStringLiteral("6%"));
+    EXPECT_DOUBLE_EQ(money.value(), 0.06);
+    AppState().MoneyFormat = kept;
+}
+
 TEST(DateEditInput, StoredTextsAndTheTickBox)
 {
     Clock::setFixed(QDateTime(QDate(2026, 3, 9), QTime(10, 0)));
@@ -73,6 +91,19 @@ TEST(DateEditInput, StoredTextsAndTheTickBox)
     EXPECT_FALSE(d.isChecked());
     d.checkBox()->click();
     EXPECT_EQ(d.storedText(), QStringLiteral("2026-03-09"));
+
+    // A date not given shows nothing; ticking the box brings its date back.
+    d.setStoredText(QStringLiteral("2025-12-31"));
+    d.setChecked(false);
+    EXPECT_TRUE(d.dateEdit()->isHidden());
+    auto* blank = d.findChild<QLineEdit*>(QStringLiteral("blank"));
+    ASSERT_NE(blank, nullptr);
+    EXPECT_FALSE(blank->isHidden());
+    EXPECT_EQ(blank->text(), QString());
+    d.setChecked(true);
+    EXPECT_FALSE(d.dateEdit()->isHidden());
+    EXPECT_TRUE(blank->isHidden());
+    EXPECT_EQ(d.storedText(), QStringLiteral("2025-12-31"));
 
     // Without a tick box the date is always given.
     DateEdit plain;

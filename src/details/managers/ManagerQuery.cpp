@@ -17,13 +17,23 @@ QStringList latin(std::initializer_list<const char*> names)
 }
 
 // The contract's columns every manager lists first; the salesman column as named.
+// Codes, dates and amounts widen to their values; the short texts are kept
+// narrow so that the record's own columns start within a 1280-pixel screen.
 QVector<GridColumn> contractColumns(const char* salesman)
 {
     const auto col = makeGridColumn;
-    return {col("F_code", "合同编号", 110), col("F_name", "合同名称", 160), col("F_type", "类型", 100),
-            col("c_date", "签订日期", 80), col("F_totalprice", "合同金额", 100), col("F_priceUnit", "币种", 50),
-            col("F_beginDate", "合同开始日期", 90), col("F_endDate", "合同截止日期", 90), col("F_dept", "所属部门", 90),
-            col("F_status", "合同状态", 70), col(salesman, "业务员", 60)};
+    return {col("F_code", "合同编号", 110), col("F_name", "合同名称", 150), col("F_type", "类型", 80),
+            col("c_date", "签订日期", 80), col("F_totalprice", "合同金额", 90), col("F_priceUnit", "币种", 54),
+            col("F_beginDate", "合同开始日期", 84), col("F_endDate", "合同截止日期", 84), col("F_dept", "所属部门", 70),
+            col("F_status", "合同状态", 58), col(salesman, "业务员", 52)};
+}
+
+// A column of the record's own amounts: its footer sums it (the contract's
+// amount repeats on every record of the contract and is not summed).
+GridColumn summed(GridColumn c)
+{
+    c.footerType = 2;
+    return c;
 }
 
 QVector<GridColumn> operator+(QVector<GridColumn> a, const QVector<GridColumn>& b)
@@ -73,9 +83,9 @@ ManagerDescription makeReceipts()
     d.exportTitle = u("合同收付款记录统计列表");
     d.columns = contractColumns("F_empName")
         + QVector<GridColumn>{col("F_date", "日期", 80), col("F_Oldcode", "原始单号", 100),
-                              col("F_YSprice", "应收(付)金额", 90), col("F_YSdate", "应收(付)日期", 90),
-                              col("F_SKprice", "实收(付)金额", 90), col("F_SKdate", "实收(付)日期", 90),
-                              col("F_KPprice", "开票金额", 90), col("F_memo1", "备注", 200),
+                              summed(col("F_YSprice", "应收(付)金额", 90)), col("F_YSdate", "应收(付)日期", 90),
+                              summed(col("F_SKprice", "实收(付)金额", 90)), col("F_SKdate", "实收(付)日期", 90),
+                              summed(col("F_KPprice", "开票金额", 90)), col("F_memo1", "备注", 200),
                               col("F_operName", "录入人员", 70)};
     d.emptyDateFields = latin({"c_date", "F_beginDate", "F_endDate", "F_date", "F_YSdate", "F_SKdate"});
     d.editor = editorWritingNoContract(&ShowReceiptManagerEditor);

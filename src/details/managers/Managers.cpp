@@ -4,9 +4,28 @@
 #include "details/managers/RecordManager.h"
 #include "platform/Messages.h"
 
+#include <QApplication>
 #include <QScopeGuard>
+#include <QScreen>
 
 namespace {
+// The width the contract's columns, the grouping list and the record's first
+// columns take together.
+constexpr int kListWidth = 1400;
+
+// On a screen narrower than that the window takes the whole width (its height
+// as placed), so that the record's columns are not pushed off the screen.
+void widenOnSmallScreen(QWidget* window)
+{
+    const QScreen* screen = QApplication::primaryScreen();
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    if (window->frameGeometry().width() >= qMin(area.width(), kListWidth)) return;
+    const int frame = window->frameGeometry().width() - window->width();
+    window->resize(area.width() - frame, window->height());
+    window->move(area.left(), window->frameGeometry().top());
+}
+
 template <class Window>
 bool showManager(QWidget* parent)
 {
@@ -21,6 +40,7 @@ bool showManager(QWidget* parent)
     });
     Window frm(parent);
     DispFormPos(&frm, 2);
+    widenOnSmallScreen(&frm);
     execModal(&frm);
     return frm.contractsChanged();
 }

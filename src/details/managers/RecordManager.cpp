@@ -36,7 +36,7 @@ RecordManager::RecordManager(const ManagerDescription& description, QWidget* par
     }
     ui->Splitter1->setStretchFactor(0, 0);
     ui->Splitter1->setStretchFactor(1, 1);
-    ui->Splitter1->setSizes({190, 900});
+    ui->Splitter1->setSizes({140, 1000});
     ui->vleList->setColumnCount(2);
     ui->vleList->setColumnWidth(0, 36);
 
@@ -120,9 +120,12 @@ void RecordManager::setupGrid()
 {
     DataGrid* g = ui->DBGridEh1;
     g->setColumns(d_.columns);
+    if (d_.table == QLatin1String("t_BGrec")) ChangeItems::showAmountsInList(g);
     g->setEmptyDateFields(d_.emptyDateFields);
     g->setDataset(&QryMain);
-    g->setFooterVisible(1);
+    // The footer holds the sums of the record's amounts (or what a stored
+    // layout puts there); with nothing to sum it is not shown.
+    g->setFooterVisible(-1);
     connect(g, &DataGrid::rowActivated, this, [this] {
         if (ui->tbEdit->isEnabled()) tbEditClick();
     });
