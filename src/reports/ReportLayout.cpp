@@ -44,7 +44,9 @@ QString cell(const LayoutColumn& c, const QString& content)
 QString value(const LayoutColumn& c)
 {
     const QString tag = QStringLiteral("{{%1}}").arg(c.field);
-    if (c.format == QLatin1String("percent")) return QStringLiteral("{{#%1}}%2%{{/%1}}").arg(c.field, tag);
+    // A field named as a rate reaches the report as a percentage already.
+    const bool signedBySource = c.field.endsWith(QLatin1String("rate"), Qt::CaseInsensitive);
+    if (c.format == QLatin1String("percent") && !signedBySource) return QStringLiteral("{{#%1}}%2%{{/%1}}").arg(c.field, tag);
     return tag;
 }
 

@@ -187,8 +187,10 @@ TEST_F(ImportWizard, YesNoCellsImportInEitherLanguage)
 {
     db().exec(QStringLiteral("insert into cfg_import(F_tablename,F_iFlag,S_Field,F_FieldName,F_Field) "
                              "values('contract',1,'F_GDflag','是否归档','是否归档')"));
-    const Rows rows = {{"合同编号", "合同名称", "是否归档"}, {"YN-1", "甲", "是"}, {"YN-2", "乙", "否"},
-                       {"YN-3", "丙", "true"}, {"YN-4", "丁", ""}};
+    Rows rows = {kRows[0]};
+    rows[0] << QStringLiteral("是否归档");
+    for (const char* yes : {"是", "否", "true", ""})
+        rows << QStringList{QStringLiteral("YN-%1").arg(rows.size()), QStringLiteral("甲"), "", "", "", QString::fromUtf8(yes)};
     TfrmExcelImport w(QStringLiteral("contract"));
     toPreview(w, sheet(rows));
     ASSERT_EQ(w.step(), 3);

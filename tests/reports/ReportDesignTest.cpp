@@ -37,7 +37,8 @@ ReportLayout sampleLayout()
     l.columns = {{QStringLiteral("F_code"), QStringLiteral("编号"), 10, 0, QStringLiteral("code")},
                  {QStringLiteral("F_name"), QStringLiteral("名称"), 0, 0, QStringLiteral("text")},
                  {QStringLiteral("F_totalPrice"), QStringLiteral("金额"), 12, 2, QStringLiteral("money")},
-                 {QStringLiteral("F_rate"), QStringLiteral("比例"), 0, 2, QStringLiteral("percent")}};
+                 {QStringLiteral("F_share"), QStringLiteral("比例"), 0, 2, QStringLiteral("percent")},
+                 {QStringLiteral("F_rate"), QStringLiteral("税率"), 0, 2, QStringLiteral("percent")}};
     return l;
 }
 
@@ -112,21 +113,24 @@ TEST(ListDefaults, EveryOneOpensOnTheVisualPage)
 
 class LayoutPrint : public ReportTest {};
 
-// A percent column signs its values and leaves an empty value empty.
+// A percent column signs its values and leaves an empty value empty; a rate,
+// which the data already gives as a percentage, is not signed twice.
 TEST_F(LayoutPrint, PercentColumnsSignOnlyTheirValues)
 {
-    const Dataset ds = db().query(QStringLiteral("select 'A1' as F_code, 12.5 as F_rate union all select 'B2', null order by 1"));
+    const Dataset ds = db().query(QStringLiteral("select 'A1' as F_code, 12.5 as F_share, 0.06 as F_rate union all "
+                                                 "select 'B2', null, null order by 1"));
     ReportLayout l = sampleLayout();
     l.source = QStringLiteral("frxDM");
     l.numbered = false;
     l.columns = {{QStringLiteral("F_code"), QStringLiteral("编号"), 0, 0, QStringLiteral("code")},
-                 {QStringLiteral("F_rate"), QStringLiteral("比例"), 0, 2, QStringLiteral("percent")}};
+                 {QStringLiteral("F_share"), QStringLiteral("比例"), 0, 2, QStringLiteral("percent")},
+                 {QStringLiteral("F_rate"), QStringLiteral("税率"), 0, 2, QStringLiteral("percent")}};
     ReportInput in;
     in.name = l.name;
     in.templateText = GenerateTemplate(l);
     in.sources.insert(QStringLiteral("frxDM"), std::make_shared<DatasetReportSource>(&ds));
     const QString text = pdfText(writePdf(in, QStringLiteral("percent")));
-    EXPECT_TRUE(text.contains(QStringLiteral("A112.5%"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("A112.5%6%"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("B2")));
     EXPECT_FALSE(text.contains(QStringLiteral("B2%"))) << text.toStdString();
 }
