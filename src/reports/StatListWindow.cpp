@@ -178,12 +178,12 @@ QString StatListWindow::statusText(int panel) const
 void StatListWindow::paintPayableRows(const QString& flagField, bool amountsNegative)
 {
     DataGrid* grid = grid_;
-    const QColor ink = amountsNegative ? QColor(Qt::red) : QColor();
+    const QColor ink(Qt::red);
     grid_->setRowColor([grid, flagField, ink](int row, QColor& text, QColor& background) {
         const Dataset* ds = grid->dataset();
         const int col = ds ? ds->fieldIndex(flagField) : -1;
         if (col < 0 || ds->isNull(row, col) || ds->integer(row, col) != -1) return false;
-        if (ink.isValid()) text = ink;
+        text = ink;
         background = Colors::buttonFace();
         return true;
     });

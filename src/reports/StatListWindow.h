@@ -53,9 +53,8 @@ public:
     // Answers "memoDate" and "sCurKHname".
     QString variable(const QString& name) const;
     QString statusText(int panel) const;
-    // Marks rows whose integer field equals -1 (payable) on the button face,
-    // with a key in the status bar. Their text turns red only where their
-    // amounts are shown negative: red stays the colour of a negative figure.
+    // Paints rows whose integer field equals -1 (payable) red on the button
+    // face, with a key in the status bar naming whether their amounts are negative.
     void paintPayableRows(const QString& flagField, bool amountsNegative);
 
 private:

@@ -148,13 +148,11 @@ void TfrmAwokeGl::setupGrids()
         g->setEditable(false);
         g->setEmptyDateFields(dateColumns(list));
         Dataset* ds = &qry_[list - 1];
-        // Red only for what falls due today: on a list of things due soon,
-        // every row in red would single out none.
+        // Every row reads red; what falls due today also stands on grey.
         g->setRowColor([ds](int row, QColor& text, QColor& background) {
-            const int days = ds->fieldIndex(QStringLiteral("f_num"));
-            if (days < 0 || ds->isNull(row, days) || ds->integer(row, days) != 0) return false;
             text = Qt::red;
-            background = Colors::buttonFace();
+            const int days = ds->fieldIndex(QStringLiteral("f_num"));
+            if (days >= 0 && !ds->isNull(row, days) && ds->integer(row, days) == 0) background = Colors::buttonFace();
             return true;
         });
         connect(g, &DataGrid::rowActivated, this, [this, list] { LocateContract(list); });

@@ -181,7 +181,7 @@ TEST_P(ReminderLists, HoldExactlyTheRowsDue)
 INSTANTIATE_TEST_SUITE_P(Rows, ReminderLists, ::testing::ValuesIn(kListCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Reminders, OnlyRowsDueTodayRedOnButtonFaceWithAKeyAndEmptyDatesBlank)
+TEST_F(Reminders, RowsRedDueTodayOnButtonFaceWithAKeyAndEmptyDatesBlank)
 {
     const int c = rows->contract(1, false, day(1));
     rows->receipt(c, kToday);
@@ -195,13 +195,9 @@ TEST_F(Reminders, OnlyRowsDueTodayRedOnButtonFaceWithAKeyAndEmptyDatesBlank)
         const bool today = g->displayText(r, daysCol) == QStringLiteral("0");
         const QVariant text = m->data(m->index(r, 0), Qt::ForegroundRole);
         const QVariant back = m->data(m->index(r, 0), Qt::BackgroundRole);
-        if (today) {
-            EXPECT_EQ(text.value<QBrush>().color(), QColor(Qt::red));
-            EXPECT_EQ(back.value<QBrush>().color(), Colors::buttonFace());
-        } else {
-            EXPECT_FALSE(text.isValid());
-            EXPECT_FALSE(back.isValid());
-        }
+        EXPECT_EQ(text.value<QBrush>().color(), QColor(Qt::red));
+        if (today) EXPECT_EQ(back.value<QBrush>().color(), Colors::buttonFace());
+        else EXPECT_FALSE(back.isValid());
     }
     auto* key = d->findChild<RowLegend*>();
     ASSERT_NE(key, nullptr);

@@ -457,9 +457,9 @@ TEST_F(SKStatistics, TotalsWindowComputesPaintsAndCounts)
     for (int r = 0; r < g->dataset()->rowCount(); ++r) {
         const QModelIndex i = g->view()->model()->index(r, c);
         const bool payable = g->displayText(r, c) == QLatin1String("HT-C");
-        // Payable rows stand apart on the button face; their amounts are not
-        // negative here, so their text is not red.
-        EXPECT_FALSE(i.data(Qt::ForegroundRole).isValid()) << r;
+        // Payable rows: red on the button face, though their amounts read positive.
+        EXPECT_EQ(i.data(Qt::ForegroundRole).isValid(), payable) << r;
+        if (payable) EXPECT_EQ(i.data(Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::red));
         EXPECT_EQ(i.data(Qt::BackgroundRole).isValid(), payable) << r;
         if (payable) EXPECT_EQ(i.data(Qt::BackgroundRole).value<QBrush>().color(), Colors::buttonFace());
     }
