@@ -11,9 +11,8 @@ class ImageView : public QWidget {
 public:
     explicit ImageView(QWidget* parent = nullptr);
 
-    // The dark neutral grey around a picture: dark enough that a page stands
-    // out, without the glare of pure black beside a white scan.
-    static QColor surround() { return QColor(0x3a, 0x3a, 0x3a); }
+    // The black around a picture, as the viewer has always drawn it.
+    static QColor surround() { return Qt::black; }
 
     void setImage(const QImage& image);
     const QImage& image() const { return image_; }
