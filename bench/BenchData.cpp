@@ -3,6 +3,7 @@
 #include "data/DemoData.h"
 #include "data/Schema.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -144,5 +145,24 @@ QString typedPattern() { return QLatin1Char('%') + typedText() + QLatin1Char('%'
 QString typedCountSql()
 {
     return QStringLiteral("select count(*) from Contract where (F_GDflag = false) and F_name like ?");
+}
+
+double statusMB(const char* key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(key)) return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+int runWithWindows(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }
 }

@@ -32,4 +32,10 @@ int typedField();
 QString typedText();
 QString typedPattern();
 QString typedCountSql();
+
+// Resident set size in MB from the kernel: "VmRSS:" now, "VmHWM:" at its peak.
+double statusMB(const char* key);
+// Runs the benchmarks chosen on the command line inside a QApplication
+// (offscreen unless a platform is set): for benchmarks that make windows.
+int runWithWindows(int argc, char** argv);
 }

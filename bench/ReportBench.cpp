@@ -18,16 +18,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-// Resident set size now and at its peak, from the kernel.
-double statusMB(const char* key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(key)) return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
-
 // The main list with the eleven columns of the contract grid.
 struct ListReport {
     std::unique_ptr<Connection> c;
@@ -64,7 +54,7 @@ void prepareList(benchmark::State& state)
     ListReport list(static_cast<int>(state.range(0)));
     const ReportInput& in = list.in;
     const Dataset& ds = list.ds;
-    const double before = statusMB("VmRSS:");
+    const double before = BenchData::statusMB("VmRSS:");
     int pages = 0;
     for (auto _ : state) {
         PreparedReport r;
@@ -80,7 +70,7 @@ void prepareList(benchmark::State& state)
     state.counters["pages"] = pages;
     state.counters["listMB"] = double(ds.memoryBytes()) / (1024.0 * 1024.0);
     state.counters["rssBeforeMB"] = before;
-    state.counters["peakMB"] = statusMB("VmHWM:");
+    state.counters["peakMB"] = BenchData::statusMB("VmHWM:");
 }
 
 // The preview's first page: the first rows placed and the page painted.
@@ -117,7 +107,7 @@ void reportPdf(benchmark::State& state)
     state.counters["writeS"] = writeS;  // pages painted into the file
     state.counters["pages"] = pages;
     state.counters["pdfMB"] = double(QFileInfo(file).size()) / (1024.0 * 1024.0);
-    state.counters["peakMB"] = statusMB("VmHWM:");
+    state.counters["peakMB"] = BenchData::statusMB("VmHWM:");
     QFile::remove(file);
 }
 }
@@ -126,12 +116,4 @@ BENCHMARK(prepareList)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::
 BENCHMARK(reportFirstPage)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(reportPdf)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kSecond);
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return BenchData::runWithWindows(argc, argv); }

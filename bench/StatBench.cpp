@@ -20,15 +20,6 @@
 #include <ctime>
 
 namespace {
-double statusMB(const char* key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(key)) return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
-
 void totals(benchmark::State& state, bool byClient)
 {
     auto c = BenchData::open(static_cast<int>(state.range(0)));
@@ -100,7 +91,7 @@ void detail(benchmark::State& state)
     dmData = nullptr;
     state.counters["rows"] = rows;
     state.counters["datasetMB"] = datasetMB;
-    state.counters["peakMB"] = statusMB("VmHWM:");
+    state.counters["peakMB"] = BenchData::statusMB("VmHWM:");
     if (rows <= 0) state.SkipWithError("the detail list showed no records");
 }
 
@@ -159,11 +150,4 @@ BENCHMARK_CAPTURE(groupBy, client, kGroupByClient)->Name("groupby/client")->Arg(
 BENCHMARK(detail)->Name("detail")->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(detailStages)->Name("detailStages")->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-int main(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return BenchData::runWithWindows(argc, argv); }
