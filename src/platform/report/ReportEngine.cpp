@@ -5,6 +5,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QFileInfo>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPageLayout>
@@ -399,6 +400,10 @@ QFont layoutFont(QFont f)
         const double pt = f.pointSizeF() > 0 ? f.pointSizeF() : 10;
         f.setPixelSize(qMax(1, qRound(pt * kUnitsPerInch / 72.0)));
     }
+    // The family the list resolves to here, named alone: a printer or PDF
+    // painter may resolve the list differently, and text would no longer fit
+    // the widths measured with it.
+    f.setFamilies({QFontInfo(f).family()});
     return f;
 }
 }
