@@ -3,6 +3,8 @@
 // by one and decoded at tile size, as the tab builds them. Reports the time to
 // the first screenful (16 tiles) and to the last tile, and the growth of the
 // peak resident memory during a build. Goals: under 0.5 s, under 4 s, under 100 MB.
+#include "BenchData.h"
+
 #include "data/Schema.h"
 #include "details/DemoPictures.h"
 #include "details/DetailStore.h"
@@ -10,7 +12,6 @@
 #include "details/ThumbnailBuilder.h"
 #include "platform/db/Connection.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -127,12 +128,4 @@ void decodeOnly(benchmark::State& state)
 BENCHMARK(decodeOnly)->Name("thumbnails/decode_one")->Unit(benchmark::kMillisecond);
 }
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return BenchData::runWithWindows(argc, argv); }
