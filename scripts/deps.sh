@@ -10,6 +10,7 @@ packages=(
   libgl-dev libsqlcipher-dev sqlcipher libpq-dev postgresql postgresql-client libxlsxwriter-dev libfreexl-dev libzip-dev
   libmstch-dev libboost-dev libsodium-dev libgtest-dev libgmock-dev libbenchmark-dev
   tango-icon-theme xvfb xauth fonts-wqy-microhei unzip time poppler-utils
+  libtesseract-dev tesseract-ocr-chi-sim tesseract-ocr-eng libpoppler-qt6-dev
 )
 
 missing_packages() {
