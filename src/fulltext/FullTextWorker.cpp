@@ -7,8 +7,10 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRecursiveMutex>
+#include <QSet>
 #include <QThread>
 #include <QWaitCondition>
+#include <optional>
 
 namespace FullText {
 void IndexDocument(Connection& c, const PendingDocument& d, const ReadLimits& limits)
@@ -45,6 +47,15 @@ namespace {
 constexpr int kBatch = 20;
 // The most a closing program waits for the document being read.
 constexpr unsigned long kStopWaitMs = 3000;
+
+// The database is busy elsewhere or out of reach: worth another try later.
+bool transient(int code)
+{
+    return code == DbCode::Busy || code == DbCode::Locked || code == DbCode::NotConnected || code == DbCode::IoErr
+           || code == DbCode::CantOpen || code == DbCode::ReadOnly || code == DbCode::Full;
+}
+
+QString keyOf(const FullText::PendingDocument& d) { return QStringLiteral("%1/%2").arg(int(d.source)).arg(d.recordId); }
 
 QString firstLine(const QString& text)
 {
@@ -94,8 +105,15 @@ void FullTextWorker::Impl::run()
 {
     const ReadLimits limits = ReadLimits::fromSettings();
     QList<FullText::PendingDocument> batch;
+    QSet<QString> tried;
+    std::optional<FullText::PendingDocument> current;
     int done = 0, total = 0;
     bool reported = false;
+    const auto clearProblem = [&] {
+        if (!reported) return;
+        reported = false;
+        tell([](FullTextWorker* w) { emit w->problem(QString()); });
+    };
     while (!stopping()) {
         {
             QMutexLocker lock(&mutex);
@@ -106,8 +124,18 @@ void FullTextWorker::Impl::run()
         }
         try {
             if (batch.isEmpty()) {
-                batch = FullText::Pending(*conn, kBatch);
+                const QList<FullText::PendingDocument> waiting = FullText::Pending(*conn, kBatch);
+                // A document whose content changed while it was read waits
+                // again; it is read again after a pause, not in a tight loop.
+                for (const FullText::PendingDocument& d : waiting)
+                    if (!tried.contains(keyOf(d))) batch << d;
+                if (batch.isEmpty() && !waiting.isEmpty()) {
+                    tried.clear();
+                    sleep(idleDelayMs);
+                    continue;
+                }
                 if (batch.isEmpty()) {
+                    tried.clear();
                     done = total = 0;
                     tell([](FullTextWorker* w) { emit w->progress(0, 0); });
                 } else if (total == 0 || done >= total) {
@@ -116,24 +144,39 @@ void FullTextWorker::Impl::run()
                 } else {
                     total = qMax(total, done + FullText::PendingCount(*conn));
                 }
-                if (reported) {
-                    reported = false;
-                    tell([](FullTextWorker* w) { emit w->problem(QString()); });
-                }
                 if (batch.isEmpty()) {
+                    clearProblem();
                     sleep(idleDelayMs);
                     continue;
                 }
                 tell([&](FullTextWorker* w) { emit w->progress(done, total); });
             }
             const FullText::PendingDocument d = batch.takeFirst();
+            tried.insert(keyOf(d));
+            current = d;
             FullText::IndexDocument(*conn, d, limits);
+            current.reset();
+            // Only a document written proves the database answers again: reads
+            // go on while another instance holds the write lock.
+            clearProblem();
             ++done;
             tell([&](FullTextWorker* w) {
                 emit w->documentDone();
                 emit w->progress(done, qMax(done, total));
             });
         } catch (const DbError& e) {
+            // A document the database refuses (a text it cannot hold) is
+            // recorded with the reason, like one the reader cannot read.
+            if (current && !transient(e.code())) {
+                const FullText::PendingDocument d = *current;
+                current.reset();
+                try {
+                    FullText::StoreFailure(*conn, d, QByteArray(), firstLine(e.message()));
+                    continue;
+                } catch (const DbError&) {
+                }
+            }
+            current.reset();
             // Locked past the program's wait, or the server gone: said once,
             // tried again after a while, from a fresh look at what waits.
             batch.clear();
