@@ -336,3 +336,37 @@ TEST_F(FullTextStore, OlderDatabasesGetTheTablesAndTriggers)
     db().exec(QStringLiteral("delete from Contract where F_ID = ?"), {k});
     EXPECT_TRUE(hits(QStringLiteral("旧库合同")).isEmpty());
 }
+
+TEST_F(FullTextStore, ServerRestoresKeepTheWordsOfTheirOwnData)
+{
+    KORVAN_SERVER_ENGINE_ONLY();
+    const qint64 kept = addContract(QStringLiteral("HT1"), QStringLiteral("备份时的合同"));
+    indexContract(kept);
+    const QString withWords = home() + QStringLiteral("/new.back");
+    db().backupTo(withWords);
+    // A backup made before the documents' words existed.
+    db().execScript(QStringLiteral("DROP TABLE t_FTtext; DROP FUNCTION ft_forget_contract() CASCADE; "
+                                   "DROP FUNCTION ft_forget_scan() CASCADE; DROP FUNCTION ft_forget_attachment() CASCADE"));
+    const QString older = home() + QStringLiteral("/old.back");
+    db().backupTo(older);
+    FullText::EnsureSchema(db());
+    const qint64 later = addContract(QStringLiteral("HT2"), QStringLiteral("备份后的合同"));
+    indexContract(later);
+
+    db().restoreFrom(withWords, QStringLiteral("1"), home());
+    auto restored = db().reopen();
+    const auto hitsIn = [](Connection& c, const QString& phrase) {
+        const SqlWithParams q = FullText::ContractIdsContaining(c.engine(), phrase);
+        return c.query(q.sql, q.params).rowCount();
+    };
+    EXPECT_EQ(hitsIn(*restored, QStringLiteral("备份时的合同")), 1);
+    EXPECT_EQ(hitsIn(*restored, QStringLiteral("备份后的合同")), 0);
+    restored->exec(QStringLiteral("delete from Contract where F_ID = ?"), {kept});
+    EXPECT_EQ(hitsIn(*restored, QStringLiteral("备份时的合同")), 0) << "the triggers came back with their tables";
+    restored.reset();
+
+    db().restoreFrom(older, QStringLiteral("2"), home());
+    restored = db().reopen();
+    EXPECT_EQ(restored->scalar(QStringLiteral("select count(*) from t_FTtext")).toInt(), 0)
+        << "an older backup leaves no words of the data it replaced";
+}
