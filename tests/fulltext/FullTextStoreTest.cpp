@@ -126,6 +126,8 @@ TEST_F(FullTextStore, FindsExactlyTheContractsHoldingThePhrase)
     for (qint64 id : {whole, apart, broken, latin, none}) indexContract(id);
     const qint64 file = addAttachment(broken, QStringLiteral("条款.pdf"), QByteArray("pdf"));
     store(Source::Attachment, file, broken, QStringLiteral("条款.pdf"), {{1, QStringLiteral("第三条 违约\n责任条款")}});
+    const qint64 quote = addAttachment(none, QStringLiteral("报价单.xyz"), QByteArray("?"));
+    store(Source::Attachment, quote, none, QStringLiteral("报价单.xyz"), {});
     const qint64 scan = addScan(latin, QStringLiteral("p1.jpg"), QByteArray("jpg"));
     store(Source::Scan, scan, latin, QStringLiteral("p1.jpg"), {{1, QStringLiteral("Payment Terms apply to ALL orders")}});
 
@@ -143,6 +145,7 @@ TEST_F(FullTextStore, FindsExactlyTheContractsHoldingThePhrase)
         {"beginning of a Latin word", "ord", {latin}},
         {"phrase with OCR spaces typed", "责任 条款", {broken}},
         {"contract name", "设备采购", {whole}},
+        {"an attachment's file name", "报价单", {none}},
         {"nothing matches", "保密协议", {}},
         {"punctuation only", "，", {}},
     };
@@ -242,6 +245,12 @@ TEST_F(FullTextStore, PendingListsContractsFirstAndNeverAFailureAgain)
     EXPECT_LT(lastContract, firstRecord);
     EXPECT_EQ(before, pending.size());
     EXPECT_TRUE(isPending(Source::Scan, s));
+    // Going on after a document skips everything before it in that order.
+    const PendingDocument scan = document(Source::Scan, s, k, QStringLiteral("p.jpg"));
+    const QList<PendingDocument> after = FullText::Pending(db(), 1000, &scan);
+    ASSERT_EQ(after.size(), 1);
+    EXPECT_EQ(after[0].source, Source::Attachment);
+    EXPECT_EQ(after[0].recordId, f);
 
     FullText::StoreFailure(db(), document(Source::Attachment, f, k, QStringLiteral("a.pdf")), QByteArray("h"),
                            QStringLiteral("PDF 文件已加密"));
