@@ -268,6 +268,7 @@ void listSearch(benchmark::State& state, Extraction extraction)
 
 BENCHMARK_CAPTURE(fulltextSearch, rare, kRarePhrase)->Arg(kContracts)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(fulltextSearch, common, QStringLiteral("违约责任"))->Arg(kContracts)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(fulltextSearch, oneCharacter, QStringLiteral("责"))->Arg(kContracts)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(listSearch, alone, Extraction::None)->Arg(kContracts)->Unit(benchmark::kMillisecond)->MinTime(5);
 BENCHMARK_CAPTURE(listSearch, whileReadingContracts, Extraction::ContractTexts)
     ->Arg(kContracts)->Unit(benchmark::kMillisecond)->MinTime(5);
