@@ -66,7 +66,7 @@ constexpr int kBatch = 100;
 // pages anew on their next refresh (an encrypted file drops its page cache
 // when another connection wrote).
 constexpr int kWriteIntervalMs = 3000;
-constexpr int kWriteBatch = 2000;
+constexpr int kWriteBatch = 5000;
 // The most a closing program waits for the document being read.
 constexpr unsigned long kStopWaitMs = 3000;
 
