@@ -142,3 +142,11 @@ awk -v k="$hostile_kb" -v s="$hostile_s" \
 
 # Attachments: a 200 MB file stored and opened against a plain copy; the tab over 100 x 10 MB.
 "$build/bench/korvan_bench_attach"
+
+# OCR of one full A4 page scanned at 300 dpi, through the child reader as the indexing runs it.
+ocr_csv=$build/bench-ocr.csv
+"$build/bench/korvan_bench_ocr" --benchmark_out="$ocr_csv" --benchmark_out_format=csv
+ocr_ms=$(awk -F, '$1 ~ /^"ocr\/a4-300dpi/ { print $3 }' "$ocr_csv")
+if [[ -n $ocr_ms ]]; then
+  awk -v t="$ocr_ms" 'BEGIN { printf "ocr seconds per page: %.2f\n", t / 1000 }'
+fi

@@ -1,5 +1,6 @@
 #include "fulltext/DocumentText.h"
 #include "fulltext/reader/DocumentReader.h"
+#include "platform/ProgramFolder.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -285,6 +286,53 @@ TEST(DocumentRead, LongTextIsCutAndSaysSo)
     EXPECT_EQ(allText(o), QString(10, QChar(0x5408)));
     EXPECT_TRUE(o.reason.contains(QStringLiteral("10 字"))) << o.reason.toStdString();
 }
+
+struct SettingsCase {
+    const char* name;
+    QByteArray ini;
+    qint64 inputBytes, unpackedBytes, textChars;
+    int timeoutMs;
+    qint64 memoryBytes;
+};
+
+constexpr qint64 kMb = 1024 * 1024;
+const ReadLimits kDefaults;
+
+const SettingsCase kSettingsCases[] = {
+    {"NoFileKeepsDefaults", QByteArray(), kDefaults.maxInputBytes, kDefaults.maxUnpackedBytes, kDefaults.maxTextChars,
+     kDefaults.timeoutMs, kDefaults.maxMemoryBytes},
+    {"EveryKey", "[FullText]\nmaxmb=5\nunpackedmb=20\nmaxchars=1000\nseconds=7\nmemorymb=512\n", 5 * kMb, 20 * kMb,
+     1000, 7000, 512 * kMb},
+    {"JunkKeepsDefaults", "[fulltext]\nmaxmb=abc\nseconds=0\nmemorymb=-5\n", kDefaults.maxInputBytes,
+     kDefaults.maxUnpackedBytes, kDefaults.maxTextChars, kDefaults.timeoutMs, kDefaults.maxMemoryBytes},
+    {"OtherSectionIgnored", "[config]\nmaxmb=5\nseconds=7\n", kDefaults.maxInputBytes, kDefaults.maxUnpackedBytes,
+     kDefaults.maxTextChars, kDefaults.timeoutMs, kDefaults.maxMemoryBytes},
+};
+
+class ReadLimitsSettingsCase : public ::testing::TestWithParam<SettingsCase> {};
+
+TEST_P(ReadLimitsSettingsCase, ReadFromConfig)
+{
+    const SettingsCase& c = GetParam();
+    QTemporaryDir home;
+    if (!c.ini.isEmpty()) {
+        QFile f(QDir(home.path()).filePath(QStringLiteral("config.ini")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.ini);
+    }
+    const QString before = ProgramFolder::path();
+    ProgramFolder::set(home.path());
+    const ReadLimits l = ReadLimits::fromSettings();
+    ProgramFolder::set(before);
+    EXPECT_EQ(l.maxInputBytes, c.inputBytes);
+    EXPECT_EQ(l.maxUnpackedBytes, c.unpackedBytes);
+    EXPECT_EQ(l.maxTextChars, c.textChars);
+    EXPECT_EQ(l.timeoutMs, c.timeoutMs);
+    EXPECT_EQ(l.maxMemoryBytes, c.memoryBytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ReadLimitsSettingsCase, ::testing::ValuesIn(kSettingsCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Sets KORVAN_READER for one test, and puts back what was there.
 class ReaderProgram {
