@@ -151,6 +151,13 @@ QByteArray xlsx()
                    "</sheetData></worksheet>"}});
 }
 
+// An .xlsx whose shared strings unpack to far more than they weigh.
+QByteArray xlsxBomb(qsizetype unpackedBytes)
+{
+    return zipOf({{QStringLiteral("xl/sharedStrings.xml"), "<sst><si><t>" + QByteArray(unpackedBytes, 'a') + "</t></si></sst>"},
+                  {QStringLiteral("xl/worksheets/sheet1.xml"), "<worksheet><sheetData/></worksheet>"}});
+}
+
 // A .docx whose text unpacks to far more than it weighs.
 QByteArray docxBomb(qsizetype unpackedBytes)
 {
@@ -218,6 +225,8 @@ const ReadCase kReadCases[] = {
      QStringLiteral("PDF 文件已损坏或不是 PDF")},
     {"EncryptedPdf", DocumentKind::Attachment, "a.pdf", encryptedPdf, {}, false, QStringLiteral("PDF 文件已加密")},
     {"ZipBombDocx", DocumentKind::Attachment, "a.docx", [] { return docxBomb(8 * 1024 * 1024); },
+     [](ReadLimits& l) { l.maxTextChars = 100ll * 1000 * 1000; }, false, QStringLiteral("文件解压后超过 1 MB")},
+    {"ZipBombXlsx", DocumentKind::Attachment, "a.xlsx", [] { return xlsxBomb(8 * 1024 * 1024); },
      [](ReadLimits& l) { l.maxTextChars = 100ll * 1000 * 1000; }, false, QStringLiteral("文件解压后超过 1 MB")},
     {"DocxThatIsNoZip", DocumentKind::Attachment, "a.docx", [] { return QByteArray("PK not really"); }, {}, false,
      QStringLiteral("已损坏")},
@@ -394,6 +403,18 @@ TEST(IsolatedRead, MissingReaderIsNamed)
     EXPECT_FALSE(o.ok);
     EXPECT_TRUE(o.reason.contains(QStringLiteral("找不到读取程序"))) << o.reason.toStdString();
     EXPECT_TRUE(o.reason.contains(QStringLiteral("no-such-reader")));
+}
+
+TEST(IsolatedRead, OverLargeInputIsRefusedBeforeTheReaderRuns)
+{
+    QTemporaryDir dir;
+    ReaderProgram reader(dir.filePath(QStringLiteral("no-such-reader")));
+    ReadLimits limits;
+    limits.maxInputBytes = 1024 * 1024;
+    const ReadOutcome o = ReadDocumentIsolated(DocumentKind::Attachment, QByteArray(limits.maxInputBytes + 1, 'a'),
+                                               QStringLiteral("a.txt"), limits);
+    EXPECT_FALSE(o.ok);
+    EXPECT_EQ(o.reason, QStringLiteral("文件过大（超过 1 MB），没有读取"));
 }
 
 TEST(IsolatedRead, ReaderRunsLowWithItsMemoryLimit)
