@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QImage>
 #include <QPainter>
@@ -443,6 +444,14 @@ TEST(IsolatedRead, RealReaderRoundTripsAPdf)
         EXPECT_EQ(isolated.pages[i].page, inProcess.pages[i].page);
         EXPECT_EQ(isolated.pages[i].text, inProcess.pages[i].text);
     }
+}
+
+TEST(IsolatedRead, ReaderPathPrefersTheEnvironment)
+{
+    const QString built = ReaderProgramPath();
+    EXPECT_TRUE(QFileInfo(built).isExecutable()) << built.toStdString();
+    ReaderProgram reader(QStringLiteral("/opt/elsewhere/korvan-reader"));
+    EXPECT_EQ(ReaderProgramPath(), QStringLiteral("/opt/elsewhere/korvan-reader"));
 }
 
 TEST(IsolatedRead, RealReaderGivesTheReasonOfABadDocument)

@@ -12,9 +12,13 @@
 
 namespace {
 
-// A scanned page larger than this is scaled down before it is read: an A4 page
-// at 600 dpi still fits, and a picture claiming more cannot exhaust the reader.
-constexpr qint64 kMaxScanPixels = 36ll * 1000 * 1000;
+// A scanned page larger than this is scaled down before it is read (an A4 page
+// at 500 dpi still fits): more pixels cost time and memory, not words. JPEG
+// decodes straight to the smaller size.
+constexpr qint64 kMaxScanPixels = 24ll * 1000 * 1000;
+// What one picture may take while it is decoded: a format that cannot decode
+// to a smaller size is read whole first, then scaled.
+constexpr int kMaxDecodeMb = 512;
 constexpr int kDefaultDpi = 300;
 const char* const kLanguages = "chi_sim+eng";
 
@@ -36,6 +40,7 @@ ReadOutcome ReadScan(const QByteArray& content, ReadBudget& budget)
     QBuffer buffer;
     buffer.setData(content);
     buffer.open(QIODevice::ReadOnly);
+    QImageReader::setAllocationLimit(kMaxDecodeMb);
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
     const QSize size = reader.size();
