@@ -59,6 +59,29 @@ QByteArray scannedPage()
     return bytes;
 }
 
+// A picture of more pixels than a page is read at: a wide grey scan with one
+// line of large text.
+QByteArray hugeScan()
+{
+    QImage page(7200, 4000, QImage::Format_Grayscale8);
+    page.fill(Qt::white);
+    page.setDotsPerMeterX(qRound(600 / 0.0254));
+    page.setDotsPerMeterY(qRound(600 / 0.0254));
+    {
+        QPainter p(&page);
+        p.setPen(Qt::black);
+        QFont f(kCjkFont);
+        f.setPixelSize(100);  // 12 points at 600 dpi
+        p.setFont(f);
+        p.drawText(400, 2000, QStringLiteral("第九条 争议解决"));
+    }
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    page.save(&buf, "JPEG", 80);
+    return bytes;
+}
+
 // A PDF of two pages, one line each.
 QByteArray twoPagePdf(const QString& first, const QString& second)
 {
@@ -203,6 +226,7 @@ struct ReadCase {
 const ReadCase kReadCases[] = {
     {"ScanFindsPhrase", DocumentKind::Scan, "p1.jpg", scannedPage, {}, true, QStringLiteral("违约责任")},
     {"ScanKeepsLatin", DocumentKind::Scan, "p1.jpg", scannedPage, {}, true, QStringLiteral("KV-2026-118")},
+    {"HugeScanScaledDown", DocumentKind::Scan, "p2.jpg", hugeScan, {}, true, QStringLiteral("争议解决")},
     {"Pdf", DocumentKind::Attachment, "合同.PDF",
      [] { return twoPagePdf(QStringLiteral("第一页 保密条款"), QStringLiteral("第二页 付款方式")); }, {}, true,
      QStringLiteral("付款方式")},
@@ -237,6 +261,8 @@ const ReadCase kReadCases[] = {
     {"TextOfNoEncoding", DocumentKind::Attachment, "a.txt", [] { return QByteArray("\xFF\xFE\xFF\x80\x80", 5); }, {},
      false, QStringLiteral("不是有效的UTF-8或GBK文本")},
 };
+
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
 
 class DocumentReadCase : public ::testing::TestWithParam<ReadCase> {};
 
@@ -452,6 +478,14 @@ TEST(IsolatedRead, ReaderPathPrefersTheEnvironment)
     EXPECT_TRUE(QFileInfo(built).isExecutable()) << built.toStdString();
     ReaderProgram reader(QStringLiteral("/opt/elsewhere/korvan-reader"));
     EXPECT_EQ(ReaderProgramPath(), QStringLiteral("/opt/elsewhere/korvan-reader"));
+}
+
+TEST(IsolatedRead, RealReaderReadsAScan)
+{
+    const ReadOutcome o = ReadDocumentIsolated(DocumentKind::Scan, scannedPage(), QStringLiteral("p1.jpg"), ReadLimits());
+    ASSERT_TRUE(o.ok) << o.reason.toStdString();
+    ASSERT_EQ(o.pages.size(), 1);
+    EXPECT_TRUE(squeezed(o.pages[0].text).contains(QStringLiteral("违约责任"))) << o.pages[0].text.toStdString();
 }
 
 TEST(IsolatedRead, RealReaderGivesTheReasonOfABadDocument)
