@@ -10,6 +10,9 @@
 #include <QProcess>
 #include <QTemporaryFile>
 
+#include <algorithm>
+#include <exception>
+
 #include <sys/resource.h>
 
 namespace {
@@ -24,6 +27,13 @@ constexpr int kReaderNice = 10;
 constexpr int kKillWaitMs = 5000;
 
 QString seconds(int ms) { return QString::number(std::max(1, (ms + 999) / 1000)); }
+
+ReadOutcome failed(const QString& reason)
+{
+    ReadOutcome o;
+    o.reason = reason;
+    return o;
+}
 
 }  // namespace
 
@@ -89,13 +99,6 @@ QString ReaderProgramPath()
 #else
     return QStringLiteral("korvan-reader");
 #endif
-}
-
-static ReadOutcome failed(const QString& reason)
-{
-    ReadOutcome o;
-    o.reason = reason;
-    return o;
 }
 
 static ReadOutcome readIsolated(DocumentKind kind, const QByteArray& content, const QString& fileName,
