@@ -25,6 +25,8 @@ constexpr quint16 kOutcomeVersion = 1;
 constexpr int kReaderNice = 10;
 // Time to wait for a killed reader to be gone.
 constexpr int kKillWaitMs = 5000;
+// How often a running read looks whether it is to stop.
+constexpr int kStopPollMs = 100;
 
 QString seconds(int ms) { return QString::number(std::max(1, (ms + 999) / 1000)); }
 
@@ -102,7 +104,7 @@ QString ReaderProgramPath()
 }
 
 static ReadOutcome readIsolated(DocumentKind kind, const QByteArray& content, const QString& fileName,
-                                const ReadLimits& limits)
+                                const ReadLimits& limits, const std::atomic<bool>* stop)
 {
     if (content.size() > limits.maxInputBytes)
         return failed(QStringLiteral("文件过大（超过 %1 MB），没有读取").arg(limits.maxInputBytes / (1024 * 1024)));
@@ -137,13 +139,20 @@ static ReadOutcome readIsolated(DocumentKind kind, const QByteArray& content, co
     QElapsedTimer clock;
     clock.start();
     while (child.state() != QProcess::NotRunning) {
+        if (stop && stop->load()) {
+            child.kill();
+            child.waitForFinished(kKillWaitMs);
+            ReadOutcome o = failed(QStringLiteral("读取已停止"));
+            o.stopped = true;
+            return o;
+        }
         const qint64 left = limits.timeoutMs - clock.elapsed();
         if (left <= 0) {
             child.kill();
             child.waitForFinished(kKillWaitMs);
             return failed(QStringLiteral("读取超时（超过 %1 秒）").arg(seconds(limits.timeoutMs)));
         }
-        child.waitForFinished(int(std::min<qint64>(left, 1000)));
+        child.waitForFinished(int(std::min<qint64>(left, stop ? kStopPollMs : 1000)));
     }
     if (child.exitStatus() == QProcess::CrashExit || child.exitCode() != 0) {
         const QString said = QString::fromUtf8(child.readAllStandardError()).trimmed().left(200);
@@ -161,10 +170,10 @@ static ReadOutcome readIsolated(DocumentKind kind, const QByteArray& content, co
 }
 
 ReadOutcome ReadDocumentIsolated(DocumentKind kind, const QByteArray& content, const QString& fileName,
-                                 const ReadLimits& limits)
+                                 const ReadLimits& limits, const std::atomic<bool>* stop)
 {
     try {
-        return readIsolated(kind, content, fileName, limits);
+        return readIsolated(kind, content, fileName, limits, stop);
     } catch (const std::exception& e) {
         return failed(QStringLiteral("读取失败：") + QString::fromLocal8Bit(e.what()));
     } catch (...) {

@@ -14,12 +14,15 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 #include <iconv.h>
 #include <zip.h>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -411,6 +414,41 @@ TEST(IsolatedRead, HangingReaderIsStoppedAtItsLimit)
     EXPECT_LT(clock.elapsed(), 10000);
     EXPECT_FALSE(o.ok);
     EXPECT_EQ(o.reason, QStringLiteral("读取超时（超过 1 秒）"));
+}
+
+TEST(IsolatedRead, StoppedReadEndsAtOnceAndSaysSo)
+{
+    QTemporaryDir dir;
+    ReaderProgram reader(script(dir, QStringLiteral("hang"), "sleep 60"));
+    std::atomic<bool> stop = false;
+    ReadOutcome o;
+    QElapsedTimer clock;
+    clock.start();
+    std::unique_ptr<QThread> worker(QThread::create(
+        [&] { o = ReadDocumentIsolated(DocumentKind::Scan, "x", QStringLiteral("p.jpg"), ReadLimits(), &stop); }));
+    worker->start();
+    QThread::msleep(300);
+    stop = true;
+    ASSERT_TRUE(worker->wait(10000));
+    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_FALSE(o.ok);
+    EXPECT_TRUE(o.stopped);
+}
+
+TEST(IsolatedRead, ReadsFromAWorkerThread)
+{
+    // The indexing reads on a thread of its own, without an event loop.
+    ReadOutcome o;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        o = ReadDocumentIsolated(DocumentKind::Attachment, QStringLiteral("付款方式").toUtf8(), QStringLiteral("a.txt"),
+                                 ReadLimits());
+    }));
+    worker->start();
+    ASSERT_TRUE(worker->wait(30000));
+    ASSERT_TRUE(o.ok) << o.reason.toStdString();
+    EXPECT_FALSE(o.stopped);
+    ASSERT_EQ(o.pages.size(), 1);
+    EXPECT_EQ(o.pages[0].text, QStringLiteral("付款方式"));
 }
 
 TEST(IsolatedRead, CrashingReaderIsReported)
