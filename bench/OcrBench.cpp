@@ -12,6 +12,8 @@
 #include <QRegularExpression>
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 namespace {
 
 const QString kPhrase = QStringLiteral("违约责任");
@@ -24,10 +26,10 @@ QByteArray fullPageScan()
     page.setDotsPerMeterX(qRound(dpi / 0.0254));
     page.setDotsPerMeterY(qRound(dpi / 0.0254));
     const QStringList lines = {
-        QStringLiteral("第%1条 甲乙双方经友好协商，就办公设备采购事宜达成如下协议。"),
+        QStringLiteral("甲乙双方经友好协商，就办公设备采购事宜达成如下协议。"),
         QStringLiteral("乙方应于合同签订后三十日内交付全部货物，并提供安装调试服务。"),
         QStringLiteral("甲方未按期付款的，每逾期一日按未付金额的千分之五承担违约责任。"),
-        QStringLiteral("Contract No. KV-2026-%1, Payment Terms: 30% advance, 70% on delivery."),
+        QStringLiteral("Contract No. KV-2026-118, Payment Terms: 30% advance, 70% on delivery."),
     };
     {
         QPainter p(&page);
@@ -36,7 +38,7 @@ QByteArray fullPageScan()
         f.setPixelSize(46);  // 11 points at 300 dpi
         p.setFont(f);
         int n = 0;
-        for (int y = 300; y < 3300; y += 80, ++n) p.drawText(240, y, lines[n % lines.size()].arg(n + 1));
+        for (int y = 300; y < 3300; y += 80, ++n) p.drawText(240, y, QStringLiteral("%1. ").arg(n + 1) + lines[n % lines.size()]);
     }
     QByteArray bytes;
     QBuffer buf(&bytes);
@@ -45,10 +47,20 @@ QByteArray fullPageScan()
     return bytes;
 }
 
+// CPU seconds of the finished child processes so far: the reader's own work,
+// whatever else the machine is doing.
+double childCpuSeconds()
+{
+    rusage r{};
+    getrusage(RUSAGE_CHILDREN, &r);
+    return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) + double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+}
+
 void ocrPage(benchmark::State& state)
 {
     const QByteArray scan = fullPageScan();
     ReadLimits limits;
+    const double cpuBefore = childCpuSeconds();
     for (auto _ : state) {
         const ReadOutcome o = ReadDocumentIsolated(DocumentKind::Scan, scan, QStringLiteral("page.jpg"), limits);
         if (!o.ok || o.pages.isEmpty()
@@ -58,6 +70,7 @@ void ocrPage(benchmark::State& state)
         }
         state.counters["chars"] = double(o.pages.first().text.size());
     }
+    state.counters["readerCpuS"] = (childCpuSeconds() - cpuBefore) / double(state.iterations());
 }
 BENCHMARK(ocrPage)->Name("ocr/a4-300dpi")->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 

@@ -146,7 +146,8 @@ awk -v k="$hostile_kb" -v s="$hostile_s" \
 # OCR of one full A4 page scanned at 300 dpi, through the child reader as the indexing runs it.
 ocr_csv=$build/bench-ocr.csv
 "$build/bench/korvan_bench_ocr" --benchmark_out="$ocr_csv" --benchmark_out_format=csv
-ocr_ms=$(awk -F, '$1 ~ /^"ocr\/a4-300dpi/ { print $3 }' "$ocr_csv")
-if [[ -n $ocr_ms ]]; then
-  awk -v t="$ocr_ms" 'BEGIN { printf "ocr seconds per page: %.2f\n", t / 1000 }'
-fi
+# Wall time, and the reader's own CPU time (steadier on a busy machine) by its counter's column.
+awk -F, '/^name,/ { for (i = 1; i <= NF; i++) { gsub(/"/, "", $i); col[$i] = i }; next }
+         $1 ~ /^"ocr\/a4-300dpi/ {
+           printf "ocr seconds per page: %.2f (reader CPU %.2f s)\n", $3 / 1000, $col["readerCpuS"]
+         }' "$ocr_csv"
