@@ -62,6 +62,35 @@ QByteArray scannedPage()
     return bytes;
 }
 
+// A scan of two columns whose phrases run on to the next line of their column.
+QByteArray twoColumnScan()
+{
+    QImage page(2480, 600, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    page.setDotsPerMeterX(qRound(300 / 0.0254));
+    page.setDotsPerMeterY(qRound(300 / 0.0254));
+    {
+        QPainter p(&page);
+        p.setPen(Qt::black);
+        QFont f(kCjkFont);
+        f.setPixelSize(50);
+        p.setFont(f);
+        const QStringList left = {QStringLiteral("甲方逾期付款的应承担违约"), QStringLiteral("责任并赔偿乙方全部损失"),
+                                  QStringLiteral("本条款自签订之日起生效")};
+        const QStringList right = {QStringLiteral("乙方保证设备符合国家标准"), QStringLiteral("并提供三年免费保修服务"),
+                                   QStringLiteral("保修期内免费更换零部件")};
+        for (int i = 0; i < 3; ++i) {
+            p.drawText(150, 180 + i * 120, left[i]);
+            p.drawText(1400, 180 + i * 120, right[i]);
+        }
+    }
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    page.save(&buf, "JPEG", 90);
+    return bytes;
+}
+
 // A picture of more pixels than a page is read at: a wide grey scan with one
 // line of large text.
 QByteArray hugeScan()
@@ -229,6 +258,8 @@ struct ReadCase {
 const ReadCase kReadCases[] = {
     {"ScanFindsPhrase", DocumentKind::Scan, "p1.jpg", scannedPage, {}, true, QStringLiteral("违约责任")},
     {"ScanKeepsLatin", DocumentKind::Scan, "p1.jpg", scannedPage, {}, true, QStringLiteral("KV-2026-118")},
+    {"ScanColumnsReadInOrder", DocumentKind::Scan, "p3.jpg", twoColumnScan, {}, true,
+     QStringLiteral("应承担违约责任并赔偿")},
     {"HugeScanScaledDown", DocumentKind::Scan, "p2.jpg", hugeScan, {}, true, QStringLiteral("争议解决")},
     {"Pdf", DocumentKind::Attachment, "合同.PDF",
      [] { return twoPagePdf(QStringLiteral("第一页 保密条款"), QStringLiteral("第二页 付款方式")); }, {}, true,

@@ -67,6 +67,12 @@ ReadOutcome ReadScan(const QByteArray& content, ReadBudget& budget)
         return Refused(QStringLiteral("找不到文字识别的语言数据（%1）").arg(QLatin1String(kLanguages)));
     // Keeps the spaces between Latin words as they stand on the page.
     api->SetVariable("preserve_interword_spaces", "1");
+    // The page's own layout: columns are read one after the other, so a phrase
+    // that runs on to the next line of its column stays whole.
+    api->SetPageSegMode(tesseract::PSM_AUTO);
+    // Layout analysis would otherwise take small strokes of Chinese characters
+    // at a line's end for specks and drop them.
+    api->SetVariable("enable_noise_removal", "0");
     api->SetImage(image.constBits(), image.width(), image.height(), 1, int(image.bytesPerLine()));
     api->SetSourceResolution(dpi);
 
