@@ -65,6 +65,8 @@ ReadOutcome ReadScan(const QByteArray& content, ReadBudget& budget)
     auto api = std::make_unique<tesseract::TessBaseAPI>();
     if (api->Init(nullptr, kLanguages, tesseract::OEM_DEFAULT) != 0)
         return Refused(QStringLiteral("找不到文字识别的语言数据（%1）").arg(QLatin1String(kLanguages)));
+    // Its progress notes are of no use to anyone reading the program's output.
+    api->SetVariable("debug_file", "/dev/null");
     // Keeps the spaces between Latin words as they stand on the page.
     api->SetVariable("preserve_interword_spaces", "1");
     // The page's own layout: columns are read one after the other, so a phrase
