@@ -436,7 +436,7 @@ QString script(const QTemporaryDir& dir, const QString& name, const QByteArray& 
 TEST(IsolatedRead, HangingReaderIsStoppedAtItsLimit)
 {
     QTemporaryDir dir;
-    ReaderProgram reader(script(dir, QStringLiteral("hang"), "sleep 60"));
+    ReaderProgram reader(script(dir, QStringLiteral("hang"), "exec sleep 60"));
     ReadLimits limits;
     limits.timeoutMs = 1000;
     QElapsedTimer clock;
@@ -450,7 +450,7 @@ TEST(IsolatedRead, HangingReaderIsStoppedAtItsLimit)
 TEST(IsolatedRead, StoppedReadEndsAtOnceAndSaysSo)
 {
     QTemporaryDir dir;
-    ReaderProgram reader(script(dir, QStringLiteral("hang"), "sleep 60"));
+    ReaderProgram reader(script(dir, QStringLiteral("hang"), "exec sleep 60"));
     std::atomic<bool> stop = false;
     ReadOutcome o;
     QElapsedTimer clock;
