@@ -28,8 +28,6 @@ constexpr int kKillWaitMs = 5000;
 // How often a running read looks whether it is to stop.
 constexpr int kStopPollMs = 100;
 
-QString seconds(int ms) { return QString::number(std::max(1, (ms + 999) / 1000)); }
-
 ReadOutcome failed(const QString& reason)
 {
     ReadOutcome o;
@@ -88,6 +86,16 @@ ReadLimits ReadLimits::fromSettings()
     return l;
 }
 
+QString ReadLimits::tooLargeReason() const
+{
+    return QStringLiteral("文件过大（超过 %1 MB），没有读取").arg(std::max<qint64>(1, maxInputBytes / (1024 * 1024)));
+}
+
+QString ReadLimits::timeoutReason() const
+{
+    return QStringLiteral("读取超时（超过 %1 秒）").arg(std::max(1, (timeoutMs + 999) / 1000));
+}
+
 QString ReaderProgramPath()
 {
     const QString fromEnv = qEnvironmentVariable("KORVAN_READER");
@@ -107,7 +115,7 @@ static ReadOutcome readIsolated(DocumentKind kind, const QByteArray& content, co
                                 const ReadLimits& limits, const std::atomic<bool>* stop)
 {
     if (content.size() > limits.maxInputBytes)
-        return failed(QStringLiteral("文件过大（超过 %1 MB），没有读取").arg(limits.maxInputBytes / (1024 * 1024)));
+        return failed(limits.tooLargeReason());
     const QString program = ReaderProgramPath();
     if (!QFileInfo(program).isExecutable())
         return failed(QStringLiteral("找不到读取程序“%1”").arg(QDir::toNativeSeparators(program)));
@@ -150,7 +158,7 @@ static ReadOutcome readIsolated(DocumentKind kind, const QByteArray& content, co
         if (left <= 0) {
             child.kill();
             child.waitForFinished(kKillWaitMs);
-            return failed(QStringLiteral("读取超时（超过 %1 秒）").arg(seconds(limits.timeoutMs)));
+            return failed(limits.timeoutReason());
         }
         child.waitForFinished(int(std::min<qint64>(left, stop ? kStopPollMs : 1000)));
     }

@@ -22,6 +22,9 @@ struct ReadLimits {
     int timeoutMs = 120 * 1000;                     // one document's reading time
     qint64 maxMemoryBytes = 1536ll * 1024 * 1024;   // the child reader's address space
     static ReadLimits fromSettings();
+    // The reasons of a document refused by its size and of a read past its time.
+    QString tooLargeReason() const;
+    QString timeoutReason() const;
 };
 
 struct DocumentPage {

@@ -11,7 +11,7 @@ public:
     const ReadLimits& limits() const { return limits_; }
     bool timeUp() const { return clock_.elapsed() > limits_.timeoutMs; }
     qint64 msLeft() const { return std::max<qint64>(1, limits_.timeoutMs - clock_.elapsed()); }
-    QString timeoutReason() const;
+    QString timeoutReason() const { return limits_.timeoutReason(); }
     // "文件解压后超过 N MB，没有读取"
     QString unpackedReason() const;
 
