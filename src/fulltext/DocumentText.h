@@ -36,7 +36,7 @@ struct ReadOutcome {
     bool ok = false;
     QList<DocumentPage> pages;  // empty text is fine (a blank page, a picture without words)
     QString reason;             // when !ok: why, in the user's words ("PDF 文件已加密" …); when ok, a note such as the cut
-    bool truncated = false;     // the text was cut at maxTextChars
+    bool truncated = false;     // not the whole text: cut at maxTextChars, or scanned PDF pages left for want of time
     bool stopped = false;       // the caller stopped the read: neither read nor failed, read it again later
 };
 

@@ -134,6 +134,26 @@ QByteArray twoPagePdf(const QString& first, const QString& second)
     return bytes;
 }
 
+// A PDF of a typed page and a scanned one (a picture without words of its own).
+QByteArray typedAndScannedPdf()
+{
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter w(&buf);
+        w.setResolution(300);
+        QPainter p(&w);
+        QFont f(kCjkFont);
+        f.setPointSize(14);
+        p.setFont(f);
+        p.drawText(300, 400, QStringLiteral("第一页 保密条款"));
+        w.newPage();
+        p.drawImage(QPoint(0, 0), QImage::fromData(scannedPage()));
+    }
+    return bytes;
+}
+
 // A PDF whose content is locked behind a password the reader does not have.
 QByteArray encryptedPdf()
 {
@@ -332,6 +352,30 @@ TEST(DocumentRead, PdfPagesKeepTheirNumbers)
     EXPECT_TRUE(squeezed(o.pages[0].text).contains(QStringLiteral("保密条款")));
     EXPECT_EQ(o.pages[1].page, 2);
     EXPECT_TRUE(squeezed(o.pages[1].text).contains(QStringLiteral("付款方式")));
+}
+
+TEST(DocumentRead, PdfPagesWithoutWordsAreReadByOcr)
+{
+    const ReadOutcome o = ReadDocumentText(DocumentKind::Attachment, typedAndScannedPdf(), QStringLiteral("a.pdf"),
+                                           smallLimits());
+    ASSERT_TRUE(o.ok) << o.reason.toStdString();
+    ASSERT_EQ(o.pages.size(), 2);
+    EXPECT_TRUE(squeezed(o.pages[0].text).contains(QStringLiteral("保密条款")));
+    EXPECT_TRUE(squeezed(o.pages[1].text).contains(QStringLiteral("违约责任"))) << o.pages[1].text.toStdString();
+    EXPECT_FALSE(o.truncated);
+}
+
+TEST(DocumentRead, PdfOutOfTimeKeepsWhatWasRead)
+{
+    // Too little time to read a scanned page: the typed one is kept and the gap said.
+    ReadLimits limits = smallLimits();
+    limits.timeoutMs = 400;
+    const ReadOutcome o = ReadDocumentText(DocumentKind::Attachment, typedAndScannedPdf(), QStringLiteral("a.pdf"), limits);
+    ASSERT_TRUE(o.ok) << o.reason.toStdString();
+    ASSERT_FALSE(o.pages.isEmpty());
+    EXPECT_TRUE(squeezed(o.pages[0].text).contains(QStringLiteral("保密条款")));
+    EXPECT_TRUE(o.truncated);
+    EXPECT_EQ(o.reason, QStringLiteral("读取时间所限，第 2 页起没有全部读取"));
 }
 
 TEST(DocumentRead, DocxParagraphsAreLines)
