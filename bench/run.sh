@@ -161,3 +161,12 @@ awk -F, '$1 ~ /^"listSearch\/alone\/100000/ { alone = $3 }
          $1 ~ /^"listSearch\/whileReadingScans\/100000/ { scans = $3 }
          END { if (alone && texts && scans)
                  printf "list one-character search ms at 100000: %.1f alone; while extraction runs %.1f (contracts'"'"' texts), %.1f (OCR of scans)\n", alone, texts, scans }' "$ft_list_csv"
+
+# OCR of one full A4 page scanned at 300 dpi, through the child reader as the indexing runs it.
+ocr_csv=$build/bench-ocr.csv
+"$build/bench/korvan_bench_ocr" --benchmark_out="$ocr_csv" --benchmark_out_format=csv
+# Wall time, and the reader's own CPU time (steadier on a busy machine) by its counter's column.
+awk -F, '/^name,/ { for (i = 1; i <= NF; i++) { gsub(/"/, "", $i); col[$i] = i }; next }
+         $1 ~ /^"ocr\/a4-300dpi/ {
+           printf "ocr seconds per page: %.2f (reader CPU %.2f s)\n", $3 / 1000, $col["readerCpuS"]
+         }' "$ocr_csv"

@@ -34,12 +34,12 @@ endforeach()
 
 # Debian wants the changelog and the manual pages compressed with gzip -9n.
 find_program(KORVAN_GZIP gzip REQUIRED)
-foreach(doc changelog korvan.1 korvan-admin.1)
+foreach(doc changelog korvan.1 korvan-admin.1 korvan-reader.1)
   configure_file(${KORVAN_LINUX}/${doc} ${KORVAN_GEN}/${doc} @ONLY)
   execute_process(COMMAND ${KORVAN_GZIP} -9nf ${KORVAN_GEN}/${doc})
 endforeach()
 install(FILES ${KORVAN_GEN}/changelog.gz ${KORVAN_LINUX}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/korvan)
-install(FILES ${KORVAN_GEN}/korvan.1.gz ${KORVAN_GEN}/korvan-admin.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${KORVAN_GEN}/korvan.1.gz ${KORVAN_GEN}/korvan-admin.1.gz ${KORVAN_GEN}/korvan-reader.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME korvan)

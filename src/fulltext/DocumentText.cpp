@@ -10,6 +10,9 @@
 #include <QProcess>
 #include <QTemporaryFile>
 
+#include <algorithm>
+#include <exception>
+
 #include <sys/resource.h>
 
 namespace {
@@ -22,8 +25,15 @@ constexpr quint16 kOutcomeVersion = 1;
 constexpr int kReaderNice = 10;
 // Time to wait for a killed reader to be gone.
 constexpr int kKillWaitMs = 5000;
+// How often a running read looks whether it is to stop.
+constexpr int kStopPollMs = 100;
 
-QString seconds(int ms) { return QString::number(std::max(1, (ms + 999) / 1000)); }
+ReadOutcome failed(const QString& reason)
+{
+    ReadOutcome o;
+    o.reason = reason;
+    return o;
+}
 
 }  // namespace
 
@@ -76,6 +86,16 @@ ReadLimits ReadLimits::fromSettings()
     return l;
 }
 
+QString ReadLimits::tooLargeReason() const
+{
+    return QStringLiteral("文件过大（超过 %1 MB），没有读取").arg(std::max<qint64>(1, maxInputBytes / (1024 * 1024)));
+}
+
+QString ReadLimits::timeoutReason() const
+{
+    return QStringLiteral("读取超时（超过 %1 秒）").arg(std::max(1, (timeoutMs + 999) / 1000));
+}
+
 QString ReaderProgramPath()
 {
     const QString fromEnv = qEnvironmentVariable("KORVAN_READER");
@@ -91,18 +111,11 @@ QString ReaderProgramPath()
 #endif
 }
 
-static ReadOutcome failed(const QString& reason)
-{
-    ReadOutcome o;
-    o.reason = reason;
-    return o;
-}
-
 static ReadOutcome readIsolated(DocumentKind kind, const QByteArray& content, const QString& fileName,
-                                const ReadLimits& limits)
+                                const ReadLimits& limits, const std::atomic<bool>* stop)
 {
     if (content.size() > limits.maxInputBytes)
-        return failed(QStringLiteral("文件过大（超过 %1 MB），没有读取").arg(limits.maxInputBytes / (1024 * 1024)));
+        return failed(limits.tooLargeReason());
     const QString program = ReaderProgramPath();
     if (!QFileInfo(program).isExecutable())
         return failed(QStringLiteral("找不到读取程序“%1”").arg(QDir::toNativeSeparators(program)));
@@ -134,13 +147,20 @@ static ReadOutcome readIsolated(DocumentKind kind, const QByteArray& content, co
     QElapsedTimer clock;
     clock.start();
     while (child.state() != QProcess::NotRunning) {
+        if (stop && stop->load()) {
+            child.kill();
+            child.waitForFinished(kKillWaitMs);
+            ReadOutcome o = failed(QStringLiteral("读取已停止"));
+            o.stopped = true;
+            return o;
+        }
         const qint64 left = limits.timeoutMs - clock.elapsed();
         if (left <= 0) {
             child.kill();
             child.waitForFinished(kKillWaitMs);
-            return failed(QStringLiteral("读取超时（超过 %1 秒）").arg(seconds(limits.timeoutMs)));
+            return failed(limits.timeoutReason());
         }
-        child.waitForFinished(int(std::min<qint64>(left, 1000)));
+        child.waitForFinished(int(std::min<qint64>(left, stop ? kStopPollMs : 1000)));
     }
     if (child.exitStatus() == QProcess::CrashExit || child.exitCode() != 0) {
         const QString said = QString::fromUtf8(child.readAllStandardError()).trimmed().left(200);
@@ -158,10 +178,10 @@ static ReadOutcome readIsolated(DocumentKind kind, const QByteArray& content, co
 }
 
 ReadOutcome ReadDocumentIsolated(DocumentKind kind, const QByteArray& content, const QString& fileName,
-                                 const ReadLimits& limits)
+                                 const ReadLimits& limits, const std::atomic<bool>* stop)
 {
     try {
-        return readIsolated(kind, content, fileName, limits);
+        return readIsolated(kind, content, fileName, limits, stop);
     } catch (const std::exception& e) {
         return failed(QStringLiteral("读取失败：") + QString::fromLocal8Bit(e.what()));
     } catch (...) {

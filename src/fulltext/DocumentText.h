@@ -3,6 +3,7 @@
 #include <QDataStream>
 #include <QList>
 #include <QString>
+#include <atomic>
 
 // Reading the words of a contract's documents: scanned pages by OCR, and the
 // attachments' own text (PDF, .docx, .xlsx, .txt/.csv). Every read is bounded
@@ -21,6 +22,9 @@ struct ReadLimits {
     int timeoutMs = 120 * 1000;                     // one document's reading time
     qint64 maxMemoryBytes = 1536ll * 1024 * 1024;   // the child reader's address space
     static ReadLimits fromSettings();
+    // The reasons of a document refused by its size and of a read past its time.
+    QString tooLargeReason() const;
+    QString timeoutReason() const;
 };
 
 struct DocumentPage {
@@ -32,7 +36,8 @@ struct ReadOutcome {
     bool ok = false;
     QList<DocumentPage> pages;  // empty text is fine (a blank page, a picture without words)
     QString reason;             // when !ok: why, in the user's words ("PDF 文件已加密" …); when ok, a note such as the cut
-    bool truncated = false;     // the text was cut at maxTextChars
+    bool truncated = false;     // not the whole text: cut at maxTextChars, or scanned PDF pages left for want of time
+    bool stopped = false;       // the caller stopped the read: neither read nor failed, read it again later
 };
 
 // The outcome as the child reader sends it to the program.
@@ -41,9 +46,11 @@ QDataStream& operator>>(QDataStream& in, ReadOutcome& outcome);
 
 // Reads in a child process (korvan-reader) under the time and memory limits:
 // a reader that hangs is stopped, one that crashes is reported, and neither
-// touches the caller.
+// touches the caller. When *stop turns true (from another thread: the program
+// closing, indexing paused) the reader is ended at once and the outcome says
+// stopped.
 ReadOutcome ReadDocumentIsolated(DocumentKind kind, const QByteArray& content, const QString& fileName,
-                                 const ReadLimits& limits);
+                                 const ReadLimits& limits, const std::atomic<bool>* stop = nullptr);
 
 // The child reader's path: $KORVAN_READER, else korvan-reader beside the
 // running program, else the one the build made.

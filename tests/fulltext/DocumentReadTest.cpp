@@ -1,10 +1,12 @@
 #include "fulltext/DocumentText.h"
 #include "fulltext/reader/DocumentReader.h"
+#include "platform/ProgramFolder.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QImage>
 #include <QPainter>
@@ -12,12 +14,15 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 #include <iconv.h>
 #include <zip.h>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -57,6 +62,58 @@ QByteArray scannedPage()
     return bytes;
 }
 
+// A scan of two columns whose phrases run on to the next line of their column.
+QByteArray twoColumnScan()
+{
+    QImage page(2480, 600, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    page.setDotsPerMeterX(qRound(300 / 0.0254));
+    page.setDotsPerMeterY(qRound(300 / 0.0254));
+    {
+        QPainter p(&page);
+        p.setPen(Qt::black);
+        QFont f(kCjkFont);
+        f.setPixelSize(50);
+        p.setFont(f);
+        const QStringList left = {QStringLiteral("甲方逾期付款的应承担违约"), QStringLiteral("责任并赔偿乙方全部损失"),
+                                  QStringLiteral("本条款自签订之日起生效")};
+        const QStringList right = {QStringLiteral("乙方保证设备符合国家标准"), QStringLiteral("并提供三年免费保修服务"),
+                                   QStringLiteral("保修期内免费更换零部件")};
+        for (int i = 0; i < 3; ++i) {
+            p.drawText(150, 180 + i * 120, left[i]);
+            p.drawText(1400, 180 + i * 120, right[i]);
+        }
+    }
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    page.save(&buf, "JPEG", 90);
+    return bytes;
+}
+
+// A picture of more pixels than a page is read at: a wide grey scan with one
+// line of large text.
+QByteArray hugeScan()
+{
+    QImage page(7200, 4000, QImage::Format_Grayscale8);
+    page.fill(Qt::white);
+    page.setDotsPerMeterX(qRound(600 / 0.0254));
+    page.setDotsPerMeterY(qRound(600 / 0.0254));
+    {
+        QPainter p(&page);
+        p.setPen(Qt::black);
+        QFont f(kCjkFont);
+        f.setPixelSize(100);  // 12 points at 600 dpi
+        p.setFont(f);
+        p.drawText(400, 2000, QStringLiteral("第九条 争议解决"));
+    }
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    page.save(&buf, "JPEG", 80);
+    return bytes;
+}
+
 // A PDF of two pages, one line each.
 QByteArray twoPagePdf(const QString& first, const QString& second)
 {
@@ -73,6 +130,26 @@ QByteArray twoPagePdf(const QString& first, const QString& second)
         p.drawText(300, 400, first);
         w.newPage();
         p.drawText(300, 400, second);
+    }
+    return bytes;
+}
+
+// A PDF of a typed page and a scanned one (a picture without words of its own).
+QByteArray typedAndScannedPdf()
+{
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter w(&buf);
+        w.setResolution(300);
+        QPainter p(&w);
+        QFont f(kCjkFont);
+        f.setPointSize(14);
+        p.setFont(f);
+        p.drawText(300, 400, QStringLiteral("第一页 保密条款"));
+        w.newPage();
+        p.drawImage(QPoint(0, 0), QImage::fromData(scannedPage()));
     }
     return bytes;
 }
@@ -150,6 +227,13 @@ QByteArray xlsx()
                    "</sheetData></worksheet>"}});
 }
 
+// An .xlsx whose shared strings unpack to far more than they weigh.
+QByteArray xlsxBomb(qsizetype unpackedBytes)
+{
+    return zipOf({{QStringLiteral("xl/sharedStrings.xml"), "<sst><si><t>" + QByteArray(unpackedBytes, 'a') + "</t></si></sst>"},
+                  {QStringLiteral("xl/worksheets/sheet1.xml"), "<worksheet><sheetData/></worksheet>"}});
+}
+
 // A .docx whose text unpacks to far more than it weighs.
 QByteArray docxBomb(qsizetype unpackedBytes)
 {
@@ -194,6 +278,9 @@ struct ReadCase {
 const ReadCase kReadCases[] = {
     {"ScanFindsPhrase", DocumentKind::Scan, "p1.jpg", scannedPage, {}, true, QStringLiteral("违约责任")},
     {"ScanKeepsLatin", DocumentKind::Scan, "p1.jpg", scannedPage, {}, true, QStringLiteral("KV-2026-118")},
+    {"ScanColumnsReadInOrder", DocumentKind::Scan, "p3.jpg", twoColumnScan, {}, true,
+     QStringLiteral("应承担违约责任并赔偿")},
+    {"HugeScanScaledDown", DocumentKind::Scan, "p2.jpg", hugeScan, {}, true, QStringLiteral("争议解决")},
     {"Pdf", DocumentKind::Attachment, "合同.PDF",
      [] { return twoPagePdf(QStringLiteral("第一页 保密条款"), QStringLiteral("第二页 付款方式")); }, {}, true,
      QStringLiteral("付款方式")},
@@ -218,6 +305,8 @@ const ReadCase kReadCases[] = {
     {"EncryptedPdf", DocumentKind::Attachment, "a.pdf", encryptedPdf, {}, false, QStringLiteral("PDF 文件已加密")},
     {"ZipBombDocx", DocumentKind::Attachment, "a.docx", [] { return docxBomb(8 * 1024 * 1024); },
      [](ReadLimits& l) { l.maxTextChars = 100ll * 1000 * 1000; }, false, QStringLiteral("文件解压后超过 1 MB")},
+    {"ZipBombXlsx", DocumentKind::Attachment, "a.xlsx", [] { return xlsxBomb(8 * 1024 * 1024); },
+     [](ReadLimits& l) { l.maxTextChars = 100ll * 1000 * 1000; }, false, QStringLiteral("文件解压后超过 1 MB")},
     {"DocxThatIsNoZip", DocumentKind::Attachment, "a.docx", [] { return QByteArray("PK not really"); }, {}, false,
      QStringLiteral("已损坏")},
     {"InputOverLimit", DocumentKind::Attachment, "a.txt", [] { return QByteArray(64 * 1024 + 1, 'a'); },
@@ -226,6 +315,8 @@ const ReadCase kReadCases[] = {
     {"TextOfNoEncoding", DocumentKind::Attachment, "a.txt", [] { return QByteArray("\xFF\xFE\xFF\x80\x80", 5); }, {},
      false, QStringLiteral("不是有效的UTF-8或GBK文本")},
 };
+
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
 
 class DocumentReadCase : public ::testing::TestWithParam<ReadCase> {};
 
@@ -263,6 +354,30 @@ TEST(DocumentRead, PdfPagesKeepTheirNumbers)
     EXPECT_TRUE(squeezed(o.pages[1].text).contains(QStringLiteral("付款方式")));
 }
 
+TEST(DocumentRead, PdfPagesWithoutWordsAreReadByOcr)
+{
+    const ReadOutcome o = ReadDocumentText(DocumentKind::Attachment, typedAndScannedPdf(), QStringLiteral("a.pdf"),
+                                           smallLimits());
+    ASSERT_TRUE(o.ok) << o.reason.toStdString();
+    ASSERT_EQ(o.pages.size(), 2);
+    EXPECT_TRUE(squeezed(o.pages[0].text).contains(QStringLiteral("保密条款")));
+    EXPECT_TRUE(squeezed(o.pages[1].text).contains(QStringLiteral("违约责任"))) << o.pages[1].text.toStdString();
+    EXPECT_FALSE(o.truncated);
+}
+
+TEST(DocumentRead, PdfOutOfTimeKeepsWhatWasRead)
+{
+    // Too little time to read a scanned page: the typed one is kept and the gap said.
+    ReadLimits limits = smallLimits();
+    limits.timeoutMs = 400;
+    const ReadOutcome o = ReadDocumentText(DocumentKind::Attachment, typedAndScannedPdf(), QStringLiteral("a.pdf"), limits);
+    ASSERT_TRUE(o.ok) << o.reason.toStdString();
+    ASSERT_FALSE(o.pages.isEmpty());
+    EXPECT_TRUE(squeezed(o.pages[0].text).contains(QStringLiteral("保密条款")));
+    EXPECT_TRUE(o.truncated);
+    EXPECT_EQ(o.reason, QStringLiteral("读取时间所限，第 2 页起没有全部读取"));
+}
+
 TEST(DocumentRead, DocxParagraphsAreLines)
 {
     const ReadOutcome o = ReadDocumentText(DocumentKind::Attachment,
@@ -285,6 +400,53 @@ TEST(DocumentRead, LongTextIsCutAndSaysSo)
     EXPECT_EQ(allText(o), QString(10, QChar(0x5408)));
     EXPECT_TRUE(o.reason.contains(QStringLiteral("10 字"))) << o.reason.toStdString();
 }
+
+struct SettingsCase {
+    const char* name;
+    QByteArray ini;
+    qint64 inputBytes, unpackedBytes, textChars;
+    int timeoutMs;
+    qint64 memoryBytes;
+};
+
+constexpr qint64 kMb = 1024 * 1024;
+const ReadLimits kDefaults;
+
+const SettingsCase kSettingsCases[] = {
+    {"NoFileKeepsDefaults", QByteArray(), kDefaults.maxInputBytes, kDefaults.maxUnpackedBytes, kDefaults.maxTextChars,
+     kDefaults.timeoutMs, kDefaults.maxMemoryBytes},
+    {"EveryKey", "[FullText]\nmaxmb=5\nunpackedmb=20\nmaxchars=1000\nseconds=7\nmemorymb=512\n", 5 * kMb, 20 * kMb,
+     1000, 7000, 512 * kMb},
+    {"JunkKeepsDefaults", "[fulltext]\nmaxmb=abc\nseconds=0\nmemorymb=-5\n", kDefaults.maxInputBytes,
+     kDefaults.maxUnpackedBytes, kDefaults.maxTextChars, kDefaults.timeoutMs, kDefaults.maxMemoryBytes},
+    {"OtherSectionIgnored", "[config]\nmaxmb=5\nseconds=7\n", kDefaults.maxInputBytes, kDefaults.maxUnpackedBytes,
+     kDefaults.maxTextChars, kDefaults.timeoutMs, kDefaults.maxMemoryBytes},
+};
+
+class ReadLimitsSettingsCase : public ::testing::TestWithParam<SettingsCase> {};
+
+TEST_P(ReadLimitsSettingsCase, ReadFromConfig)
+{
+    const SettingsCase& c = GetParam();
+    QTemporaryDir home;
+    if (!c.ini.isEmpty()) {
+        QFile f(QDir(home.path()).filePath(QStringLiteral("config.ini")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.ini);
+    }
+    const QString before = ProgramFolder::path();
+    ProgramFolder::set(home.path());
+    const ReadLimits l = ReadLimits::fromSettings();
+    ProgramFolder::set(before);
+    EXPECT_EQ(l.maxInputBytes, c.inputBytes);
+    EXPECT_EQ(l.maxUnpackedBytes, c.unpackedBytes);
+    EXPECT_EQ(l.maxTextChars, c.textChars);
+    EXPECT_EQ(l.timeoutMs, c.timeoutMs);
+    EXPECT_EQ(l.maxMemoryBytes, c.memoryBytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ReadLimitsSettingsCase, ::testing::ValuesIn(kSettingsCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Sets KORVAN_READER for one test, and puts back what was there.
 class ReaderProgram {
@@ -318,7 +480,7 @@ QString script(const QTemporaryDir& dir, const QString& name, const QByteArray& 
 TEST(IsolatedRead, HangingReaderIsStoppedAtItsLimit)
 {
     QTemporaryDir dir;
-    ReaderProgram reader(script(dir, QStringLiteral("hang"), "sleep 60"));
+    ReaderProgram reader(script(dir, QStringLiteral("hang"), "exec sleep 60"));
     ReadLimits limits;
     limits.timeoutMs = 1000;
     QElapsedTimer clock;
@@ -327,6 +489,41 @@ TEST(IsolatedRead, HangingReaderIsStoppedAtItsLimit)
     EXPECT_LT(clock.elapsed(), 10000);
     EXPECT_FALSE(o.ok);
     EXPECT_EQ(o.reason, QStringLiteral("读取超时（超过 1 秒）"));
+}
+
+TEST(IsolatedRead, StoppedReadEndsAtOnceAndSaysSo)
+{
+    QTemporaryDir dir;
+    ReaderProgram reader(script(dir, QStringLiteral("hang"), "exec sleep 60"));
+    std::atomic<bool> stop = false;
+    ReadOutcome o;
+    QElapsedTimer clock;
+    clock.start();
+    std::unique_ptr<QThread> worker(QThread::create(
+        [&] { o = ReadDocumentIsolated(DocumentKind::Scan, "x", QStringLiteral("p.jpg"), ReadLimits(), &stop); }));
+    worker->start();
+    QThread::msleep(300);
+    stop = true;
+    ASSERT_TRUE(worker->wait(10000));
+    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_FALSE(o.ok);
+    EXPECT_TRUE(o.stopped);
+}
+
+TEST(IsolatedRead, ReadsFromAWorkerThread)
+{
+    // The indexing reads on a thread of its own, without an event loop.
+    ReadOutcome o;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        o = ReadDocumentIsolated(DocumentKind::Attachment, QStringLiteral("付款方式").toUtf8(), QStringLiteral("a.txt"),
+                                 ReadLimits());
+    }));
+    worker->start();
+    ASSERT_TRUE(worker->wait(30000));
+    ASSERT_TRUE(o.ok) << o.reason.toStdString();
+    EXPECT_FALSE(o.stopped);
+    ASSERT_EQ(o.pages.size(), 1);
+    EXPECT_EQ(o.pages[0].text, QStringLiteral("付款方式"));
 }
 
 TEST(IsolatedRead, CrashingReaderIsReported)
@@ -346,6 +543,18 @@ TEST(IsolatedRead, MissingReaderIsNamed)
     EXPECT_FALSE(o.ok);
     EXPECT_TRUE(o.reason.contains(QStringLiteral("找不到读取程序"))) << o.reason.toStdString();
     EXPECT_TRUE(o.reason.contains(QStringLiteral("no-such-reader")));
+}
+
+TEST(IsolatedRead, OverLargeInputIsRefusedBeforeTheReaderRuns)
+{
+    QTemporaryDir dir;
+    ReaderProgram reader(dir.filePath(QStringLiteral("no-such-reader")));
+    ReadLimits limits;
+    limits.maxInputBytes = 1024 * 1024;
+    const ReadOutcome o = ReadDocumentIsolated(DocumentKind::Attachment, QByteArray(limits.maxInputBytes + 1, 'a'),
+                                               QStringLiteral("a.txt"), limits);
+    EXPECT_FALSE(o.ok);
+    EXPECT_EQ(o.reason, QStringLiteral("文件过大（超过 1 MB），没有读取"));
 }
 
 TEST(IsolatedRead, ReaderRunsLowWithItsMemoryLimit)
@@ -374,6 +583,22 @@ TEST(IsolatedRead, RealReaderRoundTripsAPdf)
         EXPECT_EQ(isolated.pages[i].page, inProcess.pages[i].page);
         EXPECT_EQ(isolated.pages[i].text, inProcess.pages[i].text);
     }
+}
+
+TEST(IsolatedRead, ReaderPathPrefersTheEnvironment)
+{
+    const QString built = ReaderProgramPath();
+    EXPECT_TRUE(QFileInfo(built).isExecutable()) << built.toStdString();
+    ReaderProgram reader(QStringLiteral("/opt/elsewhere/korvan-reader"));
+    EXPECT_EQ(ReaderProgramPath(), QStringLiteral("/opt/elsewhere/korvan-reader"));
+}
+
+TEST(IsolatedRead, RealReaderReadsAScan)
+{
+    const ReadOutcome o = ReadDocumentIsolated(DocumentKind::Scan, scannedPage(), QStringLiteral("p1.jpg"), ReadLimits());
+    ASSERT_TRUE(o.ok) << o.reason.toStdString();
+    ASSERT_EQ(o.pages.size(), 1);
+    EXPECT_TRUE(squeezed(o.pages[0].text).contains(QStringLiteral("违约责任"))) << o.pages[0].text.toStdString();
 }
 
 TEST(IsolatedRead, RealReaderGivesTheReasonOfABadDocument)

@@ -11,11 +11,6 @@
 #include <exception>
 #include <new>
 
-QString ReadBudget::timeoutReason() const
-{
-    return QStringLiteral("读取超时（超过 %1 秒）").arg(std::max(1, (limits_.timeoutMs + 999) / 1000));
-}
-
 QString ReadBudget::unpackedReason() const
 {
     return QStringLiteral("文件解压后超过 %1 MB，没有读取").arg(std::max<qint64>(1, limits_.maxUnpackedBytes / (1024 * 1024)));
@@ -75,7 +70,7 @@ ReadOutcome readPlainText(const QByteArray& content, ReadBudget& budget)
 ReadOutcome readText(DocumentKind kind, const QByteArray& content, const QString& fileName, const ReadLimits& limits)
 {
     if (content.size() > limits.maxInputBytes)
-        return Refused(QStringLiteral("文件过大（超过 %1 MB），没有读取").arg(limits.maxInputBytes / (1024 * 1024)));
+        return Refused(limits.tooLargeReason());
     ReadBudget budget(limits);
     if (kind == DocumentKind::Scan) return ReadScan(content, budget);
     const QString ext = QFileInfo(fileName).suffix().toLower();
@@ -132,7 +127,7 @@ int RunReaderProcess(int argc, char** argv)
         outcome = Refused(QStringLiteral("文件无法读取：") + file.errorString());
     } else if (file.size() > limits.maxInputBytes) {
         // Refused before a byte of it is read.
-        outcome = Refused(QStringLiteral("文件过大（超过 %1 MB），没有读取").arg(limits.maxInputBytes / (1024 * 1024)));
+        outcome = Refused(limits.tooLargeReason());
     } else {
         const QByteArray content = file.readAll();
         file.close();
