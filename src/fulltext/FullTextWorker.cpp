@@ -20,7 +20,8 @@
 #endif
 
 namespace FullText {
-std::optional<ReadResult> ReadDocument(Connection& c, const PendingDocument& d, const ReadLimits& limits)
+std::optional<ReadResult> ReadDocument(Connection& c, const PendingDocument& d, const ReadLimits& limits,
+                                       const std::atomic<bool>* stop)
 {
     ReadResult r;
     r.document = d;
@@ -37,12 +38,13 @@ std::optional<ReadResult> ReadDocument(Connection& c, const PendingDocument& d, 
     r.document.contentBytes = read.bytes;
     if (read.status == ContentRead::TooLarge) {
         r.failed = true;
-        r.reason = QStringLiteral("文件过大（超过 %1 MB），没有读取").arg(limits.maxInputBytes / (1024 * 1024));
+        r.reason = limits.tooLargeReason();
         return r;
     }
     r.contentHash = read.hash;
     const DocumentKind kind = d.source == Source::Scan ? DocumentKind::Scan : DocumentKind::Attachment;
-    const ReadOutcome outcome = ReadDocumentIsolated(kind, content, d.name, limits);
+    const ReadOutcome outcome = ReadDocumentIsolated(kind, content, d.name, limits, stop);
+    if (outcome.stopped) return std::nullopt;
     if (!outcome.ok) {
         r.failed = true;
         r.reason = outcome.reason.isEmpty() ? QStringLiteral("无法读取文档") : outcome.reason;
@@ -67,7 +69,7 @@ constexpr int kBatch = 100;
 // when another connection wrote).
 constexpr int kWriteIntervalMs = 3000;
 constexpr int kWriteBatch = 5000;
-// The most a closing program waits for the document being read.
+// The most a closing program waits for the thread (a read in progress ends at once).
 constexpr unsigned long kStopWaitMs = 3000;
 
 // The database is busy elsewhere or out of reach: worth another try later.
@@ -97,6 +99,8 @@ struct FullTextWorker::Impl {
     QString openError;
     bool stop = false;
     bool paused = false;
+    // Ends the document being read when the worker pauses or closes; it is read again later.
+    std::atomic<bool> interrupt = false;
     int retryDelayMs = 30000;
     int idleDelayMs = 10000;
     QThread* thread = nullptr;
@@ -206,8 +210,16 @@ void FullTextWorker::Impl::run()
                 tell([&](FullTextWorker* w) { emit w->progress(done, qMax(done, total)); });
             }
             const FullText::PendingDocument d = batch.takeFirst();
+            const std::optional<FullText::PendingDocument> before = cursor;
             cursor = d;
-            if (std::optional<FullText::ReadResult> r = FullText::ReadDocument(*conn, d, limits)) unwritten << *r;
+            std::optional<FullText::ReadResult> r = FullText::ReadDocument(*conn, d, limits, &interrupt);
+            if (!r && interrupt) {
+                // Paused or closing in the middle: the pass takes this document up again.
+                cursor = before;
+                batch.clear();
+                continue;
+            }
+            if (r) unwritten << *r;
             ++done;
             if (unwritten.size() >= kWriteBatch || sinceWrite.elapsed() >= kWriteIntervalMs) write();
             tell([&](FullTextWorker* w) { emit w->progress(done, qMax(done, total)); });
@@ -256,6 +268,7 @@ FullTextWorker::~FullTextWorker()
     {
         QMutexLocker lock(&d_->mutex);
         d_->stop = true;
+        d_->interrupt = true;
         d_->wake.wakeAll();
     }
     {
@@ -263,8 +276,8 @@ FullTextWorker::~FullTextWorker()
         d_->owner = nullptr;
     }
     if (!d_->thread->wait(kStopWaitMs)) {
-        // The document being read is bounded by its own time limit; the
-        // thread ends after it and keeps what it needs until then.
+        // Still writing what it read: the thread ends after that on its own
+        // and keeps what it needs until then.
         d_.release();
         return;
     }
@@ -287,6 +300,7 @@ void FullTextWorker::setPaused(bool paused)
 {
     QMutexLocker lock(&d_->mutex);
     d_->paused = paused;
+    d_->interrupt = paused || d_->stop;
     d_->wake.wakeAll();
 }
 

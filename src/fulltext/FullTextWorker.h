@@ -49,7 +49,9 @@ namespace FullText {
 // attachment through the isolated reader, its size checked first) into its
 // text or the reason it could not be read; nothing when the record is gone.
 // Throws DbError when the database cannot be reached.
-std::optional<ReadResult> ReadDocument(Connection& c, const PendingDocument& d, const ReadLimits& limits);
+// When *stop turns true the read ends at once and nothing is returned.
+std::optional<ReadResult> ReadDocument(Connection& c, const PendingDocument& d, const ReadLimits& limits,
+                                       const std::atomic<bool>* stop = nullptr);
 // Reads one pending document (the contract's own texts, or a scan or an
 // attachment through the isolated reader, its size checked first) and stores
 // its text or the reason it could not be read. Throws DbError when the

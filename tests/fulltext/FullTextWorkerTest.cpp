@@ -248,8 +248,17 @@ TEST_F(FullTextWorkerTest, PausesResumesAndStopsWhileAReaderHangs)
     qputenv("KORVAN_READER", hangingReader(marker).toLocal8Bit());
     addAttachment(k, QStringLiteral("slow.pdf"), QByteArray("%PDF-1.4"));
     ASSERT_TRUE(waitFor([&] { return QFile::exists(marker); }, 30000));
+    // Pausing ends the read without recording it: it waits for the next pass.
+    worker->setPaused(true);
+    QThread::msleep(500);
+    EXPECT_TRUE(FullText::Failures(db()).isEmpty());
+    EXPECT_EQ(FullText::PendingCount(db()), 1);
+    QFile::remove(marker);
+    worker->setPaused(false);
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(marker); }, 30000)) << "read again after resuming";
     QElapsedTimer t;
     t.start();
     delete worker;
     EXPECT_LT(t.elapsed(), 5000);
+    EXPECT_TRUE(FullText::Failures(db()).isEmpty()) << "a read ended by closing is not a failure";
 }
