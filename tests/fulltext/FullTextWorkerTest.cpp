@@ -262,3 +262,17 @@ TEST_F(FullTextWorkerTest, PausesResumesAndStopsWhileAReaderHangs)
     EXPECT_LT(t.elapsed(), 5000);
     EXPECT_TRUE(FullText::Failures(db()).isEmpty()) << "a read ended by closing is not a failure";
 }
+
+TEST_F(FullTextWorkerTest, AReplacedAttachmentIsReadAgain)
+{
+    const qint64 k = addContract(QStringLiteral("HT1"), QString());
+    const qint64 f = addAttachment(k, QStringLiteral("条款.txt"), QStringLiteral("旧版付款条款").toUtf8());
+    FullTextWorker worker(db());
+    worker.setIdleDelay(50);
+    worker.start();
+    ASSERT_TRUE(waitFor([&] { return hits(QStringLiteral("旧版付款")) == QSet<qint64>{k}; }, 30000));
+    db().exec(QStringLiteral("update t_FJrec set F_fileOLE = ? where F_ID = ?"), {QStringLiteral("新版交货条款").toUtf8(), f});
+    EXPECT_TRUE(hits(QStringLiteral("旧版付款")).isEmpty()) << "the old words go with the replaced file";
+    ASSERT_TRUE(waitFor([&] { return hits(QStringLiteral("新版交货")) == QSet<qint64>{k}; }, 30000));
+    EXPECT_TRUE(hits(QStringLiteral("旧版付款")).isEmpty());
+}
