@@ -182,6 +182,16 @@ Indexed& indexed()
     }
     Connection& c = *s.c;
     if (BenchData::onServer()) fill(c);
+    // The attachments the pages came from, all read: what Pending passes over.
+    if (c.scalar(QStringLiteral("select count(*) from t_FJrec where F_ID >= 1000000")).toLongLong() == 0) {
+        const Dataset ids = c.query(QStringLiteral("select F_ID from Contract order by F_ID"));
+        auto tx = c.transaction(true);
+        Connection::Prepared add =
+            c.prepared(QStringLiteral("insert into t_FJrec(F_ID, F_cltID, F_fileName) values (?, ?, ?)"));
+        for (int i = 0; i < kPages / 2; ++i)
+            add.run({1000000 + i, ids.integer(i % ids.rowCount(), 0), QStringLiteral("附件%1.pdf").arg(i)});
+        tx.commit();
+    }
     s.addedBytes = c.scalar(QStringLiteral("select F_Name from SysInfo where F_Code = 'bench-fulltext-bytes'")).toLongLong()
                    * 1024 * 1024;
     return s;
@@ -203,6 +213,19 @@ void fulltextSearch(benchmark::State& state, const QString& phrase)
     state.counters["hits"] = hits;
     state.counters["indexMB"] = double(s.addedBytes) / (1024.0 * 1024.0);
     state.counters["pages"] = kPages;
+}
+
+// What the worker looks up before each batch when nearly everything is read:
+// 100,000 contracts and 100,000 attachments (200,000 pages) passed over.
+void pendingLookup(benchmark::State& state)
+{
+    Indexed& s = indexed();
+    int waiting = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(FullText::Pending(*s.c, 100).size());
+        waiting = FullText::PendingCount(*s.c);
+    }
+    state.counters["waiting"] = waiting;
 }
 
 // The main list's one-character search (the list benchmark's statement) on a
@@ -269,6 +292,7 @@ void listSearch(benchmark::State& state, Extraction extraction)
 BENCHMARK_CAPTURE(fulltextSearch, rare, kRarePhrase)->Arg(kContracts)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(fulltextSearch, common, QStringLiteral("违约责任"))->Arg(kContracts)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(fulltextSearch, oneCharacter, QStringLiteral("责"))->Arg(kContracts)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(pendingLookup)->Arg(kContracts)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(listSearch, alone, Extraction::None)->Arg(kContracts)->Unit(benchmark::kMillisecond)->MinTime(5);
 BENCHMARK_CAPTURE(listSearch, whileReadingContracts, Extraction::ContractTexts)
     ->Arg(kContracts)->Unit(benchmark::kMillisecond)->MinTime(5);

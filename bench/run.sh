@@ -150,6 +150,7 @@ awk -v k="$hostile_kb" -v s="$hostile_s" \
 ft_csv=$build/bench-fulltext.csv
 ft_list_csv=$build/bench-fulltext-list.csv
 "$build/bench/korvan_bench_fulltext" --benchmark_filter='fulltextSearch' --benchmark_out="$ft_csv" --benchmark_out_format=csv
+"$build/bench/korvan_bench_fulltext" --benchmark_filter='pendingLookup'  # what waits, looked up over 200,000 documents read
 "$build/bench/korvan_bench_fulltext" --benchmark_filter='listSearch' --benchmark_out="$ft_list_csv" --benchmark_out_format=csv
 awk -F, '/^name,/ { for (i = 1; i <= NF; i++) { gsub(/"/, "", $i); col[$i] = i }; next }
          $1 ~ /^"fulltextSearch\/rare\/100000/ {
