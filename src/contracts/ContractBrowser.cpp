@@ -222,6 +222,7 @@ ContractFilter ContractBrowser::currentFilter() const
     f.deptList = AppState().DeptList;
     f.searchField = ui->ComboBox1->currentIndex();
     f.searchText = ui->Edit1->text().trimmed();
+    if (dmData && dmData->isConnected()) f.engine = dmData->ADOcnn().engine();
     if (QTreeWidgetItem* node = ui->tvTree->currentItem(); node && node->parent())
         f.categoryPath = TreeNodeData::of(node).likeCode;
     f.direction = ui->rbReceive->isChecked() ? 1 : ui->rbPay->isChecked() ? 2 : 0;
@@ -445,6 +446,22 @@ void ContractBrowser::RebuildDetailKinds()
     if (curDetailTab_ > 0 && row < ui->ListView1->count())
         SelectDetailTab(ui->ListView1->item(row)->data(Qt::UserRole).toInt());
 }
+
+bool ContractBrowser::showDetailKind(int page)
+{
+    for (int i = 0; i < ui->ListView1->count(); ++i) {
+        QListWidgetItem* item = ui->ListView1->item(i);
+        if (page >= 0 && item->data(Qt::UserRole).toInt() != page) continue;
+        if (ui->ListView1->currentItem() == item) SelectDetailTab(item->data(Qt::UserRole).toInt());
+        else ui->ListView1->setCurrentItem(item);
+        return true;
+    }
+    return false;
+}
+
+QComboBox* ContractBrowser::searchFieldBox() const { return ui->ComboBox1; }
+QLineEdit* ContractBrowser::searchTextBox() const { return ui->Edit1; }
+void ContractBrowser::addDetailSidePanel(QWidget* panel) { ui->detailLayout->addWidget(panel); }
 
 void ContractBrowser::SelectDetailTab(int page)
 {

@@ -15,6 +15,7 @@
 #include "data/Schema.h"
 #include "details/DetailTabs.h"
 #include "details/managers/Managers.h"
+#include "fulltext/FullTextWorkerControl.h"
 #include "maintenance/Maintenance.h"
 #include "platform/Compaction.h"
 #include "platform/Desktop.h"
@@ -100,6 +101,7 @@ void MainCommandHandlers::install()
     connect(f, &TFrmMain::firstShown, this, &MainCommandHandlers::OpenStartupDashboard);
     connect(f, &TFrmMain::closing, this, &MainCommandHandlers::CloseStartupDashboard);
     InstallDetailTabs(f, b);
+    InstallFullText(f, b);
 }
 
 void MainCommandHandlers::OpenStartupDashboard()

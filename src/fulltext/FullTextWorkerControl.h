@@ -1,0 +1,56 @@
+#pragma once
+#include <QObject>
+#include <QPointer>
+#include <memory>
+
+class ContractBrowser;
+class FullTextSearchPanel;
+class FullTextWorker;
+class QAction;
+class QLabel;
+class TFrmMain;
+class TfrmFTfailed;
+
+// The background reading of documents as the main window shows it: one
+// worker started after sign-in on the data module's connection and stopped
+// when the window closes; the status bar's "正在识别文档 n/N" and the worker's
+// problem line; and in the data menu "暂停识别" / "继续识别" (remembered in
+// config.ini) and "识别失败的文档…".
+class FullTextWorkerControl : public QObject {
+    Q_OBJECT
+public:
+    FullTextWorkerControl(TFrmMain* frm, FullTextSearchPanel* search);
+    ~FullTextWorkerControl() override;
+
+    FullTextWorker* worker() const { return worker_.get(); }
+    QLabel* progressLabel() const { return progress_; }
+    QLabel* problemLabel() const { return problem_; }
+    QAction* pauseAction() const { return pause_; }
+    QAction* failedAction() const { return failed_; }
+    TfrmFTfailed* failedWindow() const { return failedWindow_; }
+
+    void TogglePause();
+    void ShowFailed();
+    // Shows a pass's progress; hidden when nothing waits.
+    void showProgress(int done, int total);
+    void showProblem(const QString& text);
+
+private:
+    void startWorker();
+    void stopWorker();
+    bool pausedSetting() const;
+    void updatePauseText();
+
+    TFrmMain* frm_;
+    FullTextSearchPanel* search_;
+    std::unique_ptr<FullTextWorker> worker_;
+    QLabel* progress_ = nullptr;
+    QLabel* problem_ = nullptr;
+    QAction* pause_ = nullptr;
+    QAction* failed_ = nullptr;
+    QPointer<TfrmFTfailed> failedWindow_;
+    int done_ = 0, total_ = 0;
+};
+
+// Puts the full-text search, its snippets and the background reading on the main window.
+void InstallFullText(TFrmMain* frm, ContractBrowser* browser);
