@@ -43,11 +43,14 @@ protected:
         KorvanTest::TearDown();
     }
     // A contract; returns its F_ID.
-    qint64 contract(const QString& name, const QString& salesman = QStringLiteral("张三"))
+    qint64 contract(const QString& name, const QString& salesman = QStringLiteral("张三"),
+                    const QString& dept = QString(), const QString& status = QStringLiteral("未执行"))
     {
         ++n_;
-        db().exec(QStringLiteral("insert into Contract(F_cltID,F_code,F_name,F_empName,F_date) values(?,?,?,?,?)"),
-                  {n_, QStringLiteral("HT-%1").arg(n_), name, salesman, QStringLiteral("2026-01-%1").arg(10 + n_)});
+        db().exec(QStringLiteral("insert into Contract(F_cltID,F_code,F_name,F_empName,F_dept,F_status,F_date) "
+                                 "values(?,?,?,?,?,?,?)"),
+                  {n_, QStringLiteral("HT-%1").arg(n_), name, salesman, dept, status,
+                   QStringLiteral("2026-01-%1").arg(10 + n_)});
         return db().scalar(QStringLiteral("select F_ID from Contract where F_cltID = ?"), {n_}).toLongLong();
     }
     int cltId(qint64 contractId)
@@ -154,16 +157,45 @@ TEST_F(FullTextWindow, ListHoldsExactlyTheContractsWhoseTextsHoldThePhrase)
     }
 }
 
-TEST_F(FullTextWindow, ScopeHidesContractsTheOperatorMayNotSee)
+struct ScopeRow {
+    const char* name;
+    int scope;
+    const char* deptList;
+    const char* status;  // the project list's row; "" for 全部
+    QStringList expected;
+};
+
+TEST_F(FullTextWindow, ScopeAndOtherFiltersApplyToTheHits)
 {
-    const qint64 mine = contract(QStringLiteral("张三的合同"), QStringLiteral("张三"));
-    const qint64 other = contract(QStringLiteral("李四的合同"), QStringLiteral("李四"));
-    for (qint64 id : {mine, other})
+    const qint64 holding[] = {
+        contract(QStringLiteral("甲"), QStringLiteral("张三"), QStringLiteral("销售部"), QStringLiteral("未执行")),
+        contract(QStringLiteral("乙"), QStringLiteral("李四"), QStringLiteral("工程部"), QStringLiteral("执行中")),
+        contract(QStringLiteral("丙"), QStringLiteral("王五"), QStringLiteral("财务部"), QStringLiteral("执行中")),
+        contract(QStringLiteral("丁"), QStringLiteral("张三"), QStringLiteral("销售部"), QStringLiteral("执行中")),
+    };
+    contract(QStringLiteral("戊"), QStringLiteral("张三"), QStringLiteral("销售部"), QStringLiteral("执行中"));
+    for (qint64 id : holding)
         store(Source::Contract, id, id, QStringLiteral("合同主要内容"), {{1, QStringLiteral("保密条款第七条")}});
-    AppState().OperName = QStringLiteral("张三");
-    AppState().ScopeFlag = 1;
     openWindow();
-    EXPECT_EQ(search(QStringLiteral("保密条款")), QStringList{QStringLiteral("张三的合同")});
+    const ScopeRow rows[] = {
+        {"own contracts as salesman", 1, "", "", {QStringLiteral("甲"), QStringLiteral("丁")}},
+        {"listed departments", 2, "'销售部'", "", {QStringLiteral("甲"), QStringLiteral("丁")}},
+        {"listed departments and a status", 2, "'销售部','工程部'", "执行中", {QStringLiteral("乙"), QStringLiteral("丁")}},
+    };
+    auto* projects = b().findChild<QTableWidget*>(QStringLiteral("vleList"));
+    for (const ScopeRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        AppState().OperName = QStringLiteral("张三");
+        AppState().ScopeFlag = row.scope;
+        AppState().DeptList = QString::fromUtf8(row.deptList);
+        for (int r = 0; r < projects->rowCount(); ++r)
+            if (projects->item(r, 1)->text() == (row.status[0] ? QString::fromUtf8(row.status) : QStringLiteral("全部")))
+                projects->setCurrentCell(r, 1);
+        b().searchTextBox()->clear();
+        QStringList expected = row.expected;
+        expected.sort();
+        EXPECT_EQ(search(QStringLiteral("保密条款")), expected);
+    }
 }
 
 TEST_F(FullTextWindow, CurrentRowsHitsShowBesideTheDetailsAndInTheRowsTooltip)
