@@ -100,7 +100,9 @@ REGISTER_SHOT("fulltext_progress", [] {
     m.hide();
 });
 
-REGISTER_SHOT("fulltext_failed", [] {
+namespace {
+void shootFailed()
+{
     Connection& c = dmData->ADOcnn();
     demoTexts();
     const Dataset ids = c.query(QStringLiteral("select F_ID, F_cltID from Contract order by F_date desc limit 3"));
@@ -123,4 +125,7 @@ REGISTER_SHOT("fulltext_failed", [] {
     }
     TfrmFTfailed w([](const FullText::Hit&) {});
     Shots::save(&w, QStringLiteral("fulltext_failed"));
-});
+}
+}
+
+REGISTER_SHOT("fulltext_failed", shootFailed);
