@@ -9,7 +9,8 @@ set(KORVAN_GEN ${CMAKE_CURRENT_BINARY_DIR}/package)
 # company names its own).
 set(KORVAN_APPSTREAM_ID invalid.korvan.korvan)
 
-install(TARGETS korvan korvan-admin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# korvan-reader sits beside korvan, which looks for it there.
+install(TARGETS korvan korvan-admin korvan-reader RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # The shipped program-folder files, in the program folder's own layout.
 install(FILES resources/text/readme.txt resources/text/whatisnew.txt resources/text/help.html
@@ -56,9 +57,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The Korvan developers <korvan@korvan.invalid>")
 # The libraries come from the linked programs (dpkg-shlibdeps); what is loaded at run time
-# rather than linked is named here: the Qt platform plugins and the toolbar icon theme.
+# rather than linked is named here: the Qt platform plugins, the toolbar icon theme and the
+# OCR language data.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, tango-icon-theme")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, tango-icon-theme, tesseract-ocr-chi-sim, tesseract-ocr-eng")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-microhei | fonts-noto-cjk")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
 include(CPack)

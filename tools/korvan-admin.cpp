@@ -2,6 +2,7 @@
 #include "data/DatabaseCheck.h"
 #include "data/DemoData.h"
 #include "details/DemoPictures.h"
+#include "fulltext/FullTextWorker.h"
 #include "data/Schema.h"
 #include "maintenance/DataBackup.h"
 #include "maintenance/ExcelImport.h"
@@ -18,6 +19,8 @@
 #include <QElapsedTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
+#include <unistd.h>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -40,7 +43,11 @@ int usage()
                  "       korvan-admin import FILE WORKBOOK contract|client [SHEET]\n"
                  "                                      import a sheet (.xls, .xlsx, .csv) through the stored mapping;\n"
                  "                                      with any rejected row nothing is written\n"
+                 "       korvan-admin index FILE [--rebuild]\n"
+                 "                                      read the text of every contract, scan and attachment not read\n"
+                 "                                      yet into the search index; --rebuild reads everything again\n"
                  "       korvan-admin --server CONNINFO init|check|demo N|backup DIR|restore BACKUP|import WORKBOOK ...\n"
+                 "                                      |index [--rebuild]\n"
                  "                                      the same on a PostgreSQL database (a libpq connection string;\n"
                  "                                      the password from ~/.pgpass or PGPASSWORD); init needs an\n"
                  "                                      empty database\n");
@@ -228,6 +235,60 @@ int demo(const QString& file, const QString& count)
                 timer.elapsed() / 1000.0);
     return 0;
 }
+// Reads every pending document as the program's background worker does, one
+// after another, with a progress line. A document the reader cannot read is
+// recorded with its reason and not tried again.
+int index(Connection& c, bool rebuild)
+{
+    FullText::EnsureSchema(c);
+    if (rebuild) {
+        auto tx = c.transaction(true);
+        if (c.engine() == Connection::Engine::File) c.exec(QStringLiteral("delete from t_FTindex"));
+        c.exec(QStringLiteral("delete from t_FTtext"));
+        tx.commit();
+    }
+    const ReadLimits limits = ReadLimits::fromSettings();
+    const int total = FullText::PendingCount(c);
+    const bool terminal = isatty(fileno(stdout));
+    QElapsedTimer timer, shown;
+    timer.start();
+    shown.start();
+    int done = 0;
+    QSet<QString> tried;  // a document still waiting after its read changed meanwhile is left for the next run
+    for (;;) {
+        const QList<FullText::PendingDocument> batch = FullText::Pending(c, 50);
+        int fresh = 0;
+        for (const FullText::PendingDocument& d : batch) {
+            const QString key = QStringLiteral("%1/%2").arg(int(d.source)).arg(d.recordId);
+            if (tried.contains(key)) continue;
+            tried.insert(key);
+            ++fresh;
+            FullText::IndexDocument(c, d, limits);
+            ++done;
+            if (terminal || shown.elapsed() >= 5000 || done == total) {
+                std::printf(terminal ? "\r%s" : "%s\n",
+                            QStringLiteral("正在识别文档 %1/%2").arg(done).arg(qMax(done, total)).toUtf8().constData());
+                std::fflush(stdout);
+                shown.restart();
+            }
+        }
+        if (fresh == 0) break;
+    }
+    if (terminal && done > 0) std::printf("\n");
+    const int failed = int(FullText::Failures(c).size());
+    std::printf("read %d documents in %.1f s; %d could not be read (listed in the program), %d still waiting\n", done,
+                timer.elapsed() / 1000.0, failed, FullText::PendingCount(c));
+    return 0;
+}
+
+int indexFile(const QString& file, bool rebuild)
+{
+    if (!QFileInfo(file).isFile()) return fail(QStringLiteral("数据库文件“%1”不存在").arg(file));
+    const auto lock = useLock(file);
+    auto c = Connection::open(file, Schema::databasePassword());
+    return index(*c, rebuild);
+}
+
 // ---- a database on a server ----
 
 // The connection string without a password, for the lines printed.
@@ -300,6 +361,10 @@ int server(const QStringList& a)
     if (cmd == QLatin1String("demo") && a.size() == 5) return serverDemo(info, a[4]);
     if (cmd == QLatin1String("backup") && a.size() == 5) return serverBackup(info, a[4]);
     if (cmd == QLatin1String("restore") && a.size() == 5) return serverRestore(info, a[4]);
+    if (cmd == QLatin1String("index") && (a.size() == 4 || (a.size() == 5 && a[4] == QLatin1String("--rebuild")))) {
+        auto c = Connection::openServer(info);
+        return index(*c, a.size() == 5);
+    }
     if (cmd == QLatin1String("import") && (a.size() == 6 || a.size() == 7))
         return import([&] { return Connection::openServer(info); }, a[4], a[5], a.size() == 7 ? a[6] : QString());
     return usage();
@@ -330,6 +395,9 @@ int main(int argc, char** argv)
         if (cmd == QLatin1String("backup") && a.size() == 4) return backup(a[2], a[3]);
         if (cmd == QLatin1String("restore") && a.size() == 4) return restore(a[2], a[3]);
         if (cmd == QLatin1String("demo") && a.size() == 4) return demo(a[2], a[3]);
+        if (cmd == QLatin1String("index") && a.size() == 3) return indexFile(a[2], false);
+        if (cmd == QLatin1String("index") && a.size() == 4 && a[3] == QLatin1String("--rebuild"))
+            return indexFile(a[2], true);
         if (cmd == QLatin1String("import") && (a.size() == 5 || a.size() == 6)) {
             std::unique_ptr<InstanceLock> lock;  // held until the import is done
             return import(

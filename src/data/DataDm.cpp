@@ -4,6 +4,7 @@
 #include "data/PubUnit.h"
 #include "data/Schema.h"
 #include "data/SqlParts.h"
+#include "fulltext/FullTextStore.h"
 #include "platform/Clock.h"
 #include "platform/Desktop.h"
 #include "platform/InputLook.h"
@@ -124,6 +125,12 @@ void TdmData::upgradeSchema(Connection& c)
     // Widened tables are rebuilt first, so that the later indexes land on the rebuilt ones.
     if (c.engine() == Connection::Engine::File) Schema::widenColumns(c);
     Schema::addMissingIndexes(c);
+    try {
+        FullText::EnsureSchema(c);
+    } catch (const DbError&) {
+        // A read-only file or another instance's lock: the words of the
+        // documents are searchable from the next start that can add them.
+    }
 }
 
 void TdmData::disconnect()

@@ -1,6 +1,7 @@
 #include "data/Schema.h"
 
 #include "data/SeedData.h"
+#include "fulltext/FullTextStore.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dialect.h"
 
@@ -199,6 +200,7 @@ void create(Connection& c)
     auto tx = c.transaction(true);
     c.prepareSchema();
     c.execScript(createSql(c.engine()));
+    FullText::EnsureSchema(c);
     seed(c);
     tx.commit();
 }

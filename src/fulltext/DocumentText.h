@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QDataStream>
 #include <QList>
 #include <QString>
 
@@ -30,8 +31,13 @@ struct DocumentPage {
 struct ReadOutcome {
     bool ok = false;
     QList<DocumentPage> pages;  // empty text is fine (a blank page, a picture without words)
-    QString reason;             // when !ok: why, in the user's words ("PDF 文件已加密" …)
+    QString reason;             // when !ok: why, in the user's words ("PDF 文件已加密" …); when ok, a note such as the cut
+    bool truncated = false;     // the text was cut at maxTextChars
 };
+
+// The outcome as the child reader sends it to the program.
+QDataStream& operator<<(QDataStream& out, const ReadOutcome& outcome);
+QDataStream& operator>>(QDataStream& in, ReadOutcome& outcome);
 
 // Reads in a child process (korvan-reader) under the time and memory limits:
 // a reader that hangs is stopped, one that crashes is reported, and neither

@@ -26,6 +26,10 @@ struct PendingDocument {
     qint64 recordId = 0;  // F_ID of the contract, t_TPrec or t_FJrec row
     qint64 contractId = 0;
     QString name;         // file name shown in snippets and the failures window
+    // The size of the content that was read; when not -1, a record whose
+    // content has another size by the time its text is stored was replaced
+    // meanwhile, and nothing is stored for it.
+    qint64 contentBytes = -1;
 };
 // Documents without text yet (or whose content changed); contracts' own texts
 // come first, then the others in record order. count() says how many in all.
@@ -37,6 +41,25 @@ int PendingCount(Connection& c);
 void StoreText(Connection& c, const PendingDocument& d, const QByteArray& contentHash,
                const QList<QPair<int, QString>>& pages);
 void StoreFailure(Connection& c, const PendingDocument& d, const QByteArray& contentHash, const QString& reason);
+
+// The contract's own texts as the pages of its one document (page n is the
+// n-th of name, main content, exception description, the two parties and the
+// five custom fields; empty ones left out), and the hash of them all.
+struct ContractDocument {
+    bool found = false;
+    QList<QPair<int, QString>> pages;
+    QByteArray hash;
+};
+ContractDocument ContractTexts(Connection& c, qint64 contractId);
+
+// Reads a scan's picture or an attachment's file, its size checked first: a
+// document over maxBytes is not read at all.
+struct ContentRead {
+    enum Status { Read, TooLarge, Gone } status = Gone;
+    qint64 bytes = 0;
+    QByteArray hash;  // SHA-1 of what was read
+};
+ContentRead ReadContent(Connection& c, const PendingDocument& d, qint64 maxBytes, QByteArray* content);
 
 struct Failure {
     qint64 contractId = 0;

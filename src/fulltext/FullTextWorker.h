@@ -1,4 +1,7 @@
 #pragma once
+#include "fulltext/DocumentText.h"
+#include "fulltext/FullTextStore.h"
+
 #include <QObject>
 #include <QString>
 #include <atomic>
@@ -22,6 +25,10 @@ public:
     void start();
     void setPaused(bool paused);
     bool isPaused() const;
+    // How long the worker waits after the database could not be reached, and
+    // between looks for new documents when none waits (milliseconds).
+    void setRetryDelay(int ms);
+    void setIdleDelay(int ms);
 
 signals:
     // done of total documents of this pass; total 0 when nothing waits.
@@ -35,3 +42,11 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d_;
 };
+
+namespace FullText {
+// Reads one pending document (the contract's own texts, or a scan or an
+// attachment through the isolated reader, its size checked first) and stores
+// its text or the reason it could not be read. Throws DbError when the
+// database cannot be reached; nothing is then stored for it.
+void IndexDocument(Connection& c, const PendingDocument& d, const ReadLimits& limits);
+}

@@ -1,4 +1,5 @@
 #include "platform/SpreadsheetReader.h"
+#include "platform/ZipPart.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -191,46 +192,8 @@ private:
     QByteArray carry_;
 };
 
-// One entry of an .xlsx read as a stream, cut off past kMaxBytes unpacked
-// (a damaged or hostile file may claim any size, or a false one).
-class ZipEntry : public QIODevice {
-public:
-    ZipEntry(zip_t* zip, zip_int64_t index) : f_(zip_fopen_index(zip, index, 0))
-    {
-        if (f_) QIODevice::open(QIODevice::ReadOnly);
-    }
-    ~ZipEntry() override
-    {
-        if (f_) zip_fclose(f_);
-    }
-    bool isSequential() const override { return true; }
-    bool failed() const { return !f_ || failed_; }
-    bool overLimit() const { return over_; }
-
-protected:
-    qint64 readData(char* data, qint64 maxSize) override
-    {
-        if (failed() || over_) return -1;
-        const qint64 want = std::min(maxSize, kMaxBytes + 1 - read_);
-        const zip_int64_t n = zip_fread(f_, data, static_cast<zip_uint64_t>(want));
-        if (n < 0) {
-            failed_ = true;
-            return -1;
-        }
-        read_ += n;
-        if (read_ > kMaxBytes) {
-            over_ = true;
-            return -1;
-        }
-        return n;
-    }
-    qint64 writeData(const char*, qint64) override { return -1; }
-
-private:
-    zip_file_t* f_;
-    qint64 read_ = 0;
-    bool failed_ = false, over_ = false;
-};
+// One entry of an .xlsx read as a stream, cut off past kMaxBytes unpacked.
+using ZipEntry = ZipPart;
 
 // Column index of a cell reference such as "AB12": -1 without letters,
 // kFarColumn for any column past the last one a sheet can have.
@@ -454,7 +417,7 @@ struct SpreadsheetReader::Impl {
             *error = partTooLarge(n);
             return nullptr;
         }
-        auto e = std::make_unique<ZipEntry>(zip, idx);
+        auto e = std::make_unique<ZipEntry>(zip, idx, kMaxBytes);
         if (e->failed()) {
             *error = kDamaged;
             return nullptr;
