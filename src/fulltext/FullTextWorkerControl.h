@@ -1,4 +1,6 @@
 #pragma once
+#include "fulltext/TfrmFTfailed.h"
+
 #include <QObject>
 #include <QPointer>
 #include <memory>
@@ -9,7 +11,6 @@ class FullTextWorker;
 class QAction;
 class QLabel;
 class TFrmMain;
-class TfrmFTfailed;
 
 // The background reading of documents as the main window shows it: one
 // worker started after sign-in on the data module's connection and stopped

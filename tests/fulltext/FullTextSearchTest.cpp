@@ -204,7 +204,8 @@ TEST_F(FullTextWindow, CurrentRowsHitsShowBesideTheDetailsAndInTheRowsTooltip)
     const qint64 other = contract(QStringLiteral("服务合同"));
     store(Source::Attachment, attachment(id, QStringLiteral("条款.pdf")), id, QStringLiteral("条款.pdf"),
           {{3, QStringLiteral("因不可抗力造成的损失，双方互不承担违约责任。")}});
-    store(Source::Contract, other, other, QStringLiteral("合同主要内容"), {{1, QStringLiteral("不可抗力另议")}});
+    // A contract's own texts are pages in field order: page 2 is the main content.
+    store(Source::Contract, other, other, QStringLiteral("合同"), {{2, QStringLiteral("不可抗力另议")}});
     openWindow();
     ASSERT_EQ(search(QStringLiteral("不可抗力")).size(), 2);
     QListWidget* list = panel().snippetList();
