@@ -101,7 +101,7 @@ FullTextSearchPanel::FullTextSearchPanel(ContractBrowser* browser, QWidget* main
     panel_ = new QWidget(browser);
     panel_->setObjectName(QStringLiteral("pnlFTsnippets"));
     panel_->setMinimumWidth(240);
-    panel_->setMaximumWidth(340);
+    panel_->setMaximumWidth(300);
     auto* layout = new QVBoxLayout(panel_);
     layout->setContentsMargins(2, 0, 0, 0);
     layout->setSpacing(2);
@@ -194,8 +194,8 @@ QString FullTextSearchPanel::toolTipForRow(int row)
     QStringList parts;
     for (int i = 0; i < hits.size() && i < kTooltipHits; ++i) parts << hitHtml(hits[i], phrase());
     if (hits.size() > kTooltipHits) parts << QStringLiteral("…");
-    return QStringLiteral("<div style='white-space:pre-wrap'>") + parts.join(QStringLiteral("<hr>"))
-           + QStringLiteral("</div>");
+    // A width of its own: a tooltip's rich text is otherwise wrapped narrowly.
+    return QStringLiteral("<table width='420'><tr><td>%1</td></tr></table>").arg(parts.join(QStringLiteral("<hr>")));
 }
 
 QString FullTextSearchPanel::hitHtml(const FullText::Hit& hit, const QString& phrase)
@@ -212,7 +212,7 @@ QString FullTextSearchPanel::hitHtml(const FullText::Hit& hit, const QString& ph
         const int at = s.indexOf(needle, from, Qt::CaseInsensitive);
         if (at < 0) break;
         body += s.mid(from, at - from).toHtmlEscaped();
-        body += QStringLiteral("<span style='color:#c00000;font-weight:bold'>%1</span>")
+        body += QStringLiteral("<span style='background-color:#ffe47a;color:#000000;font-weight:bold'>%1</span>")
                     .arg(s.mid(at, needle.size()).toHtmlEscaped());
         from = at + needle.size();
     }

@@ -14,7 +14,7 @@ TfrmFTfailed::TfrmFTfailed(Opener open, QWidget* parent)
 {
     ui->setupUi(this);
     setWindowFlag(Qt::WindowMaximizeButtonHint);
-    const int widths[] = {100, 160, 160, 220, 130};
+    const int widths[] = {135, 170, 150, 220, 150};
     for (int c = 0; c < 5; ++c) ui->sgFailed->setColumnWidth(c, widths[c]);
     ui->sgFailed->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
     connectReported(ui->btnRetry, &QPushButton::clicked, this, &TfrmFTfailed::btnRetryClick);

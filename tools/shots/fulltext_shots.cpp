@@ -6,6 +6,7 @@
 #include "contracts/TFrmMain.h"
 #include "data/DataDm.h"
 #include "data/DemoData.h"
+#include "fulltext/FullTextSearchPanel.h"
 #include "fulltext/FullTextStore.h"
 #include "fulltext/FullTextWorkerControl.h"
 #include "fulltext/TfrmFTfailed.h"
@@ -14,6 +15,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QLabel>
 #include <QLineEdit>
 
 namespace {
@@ -84,6 +86,16 @@ REGISTER_SHOT("fulltext_search", [] {
     settle();
     b->locateContract(first);
     Shots::save(&m, QStringLiteral("fulltext_search"));
+    // The tooltip of the first row, as a tooltip label shows it.
+    if (auto* panel = b->findChild<FullTextSearchPanel*>(QStringLiteral("FullTextSearchPanel"))) {
+        QLabel tip(panel->toolTipForRow(0));
+        tip.setWindowFlags(Qt::ToolTip);
+        tip.setMargin(4);
+        tip.setAutoFillBackground(true);
+        tip.setBackgroundRole(QPalette::ToolTipBase);
+        tip.setForegroundRole(QPalette::ToolTipText);
+        Shots::save(&tip, QStringLiteral("fulltext_tooltip"));
+    }
     m.hide();
 });
 
