@@ -6,10 +6,10 @@
 #include <QString>
 #include <array>
 
-// The filters of the contract list, and the statement they make.
 // The search field that looks through the contracts' texts and documents.
 constexpr int kFullTextSearchField = 6;
 
+// The filters of the contract list, and the statement they make.
 struct ContractFilter {
     int scope = 0;             // 0 all, 1 own as salesman, 2 listed departments
     QString operName;
@@ -17,13 +17,13 @@ struct ContractFilter {
     int searchField = -1;      // 0 code, 1 name, 2 party A, 3 party B, 4 content, 5 irregularities,
                                // 6 full text (fields and documents); -1 none
     QString searchText;        // trimmed by the caller
-    // The full-text search's statement differs by engine.
-    Connection::Engine engine = Connection::Engine::File;
     QString categoryPath;      // like-code of the chosen category; empty or "\\" for all
     int direction = 0;         // 0 all, 1 receivable, 2 payable
     bool includeArchived = false;
     int projectType = 0;       // 0 status, 1 salesman, 2 department
     QString projectValue;      // empty: the row "全部"
+    // The full-text search's statement differs by engine.
+    Connection::Engine engine = Connection::Engine::File;
 };
 
 // Search texts and category paths are bound values. A search text is matched
