@@ -80,6 +80,7 @@ void FullTextWorkerControl::startWorker()
     connect(worker_.get(), &FullTextWorker::problem, this, &FullTextWorkerControl::showProblem);
     worker_->setPaused(pausedSetting());
     worker_->start();
+    showProgress(0, 0);
 }
 
 void FullTextWorkerControl::stopWorker()
@@ -103,10 +104,13 @@ void FullTextWorkerControl::showProgress(int done, int total)
     done_ = done;
     total_ = total;
     const bool waiting = total > 0 && done < total;
-    if (waiting)
-        progress_->setText(pausedSetting() ? QStringLiteral("识别已暂停 %1/%2").arg(done).arg(total)
-                                           : QStringLiteral("正在识别文档 %1/%2").arg(done).arg(total));
-    progress_->setVisible(waiting);
+    // A paused worker stays in sight, so that nobody wonders why nothing is found.
+    const bool paused = worker_ && worker_->isPaused();
+    if (paused)
+        progress_->setText(waiting ? QStringLiteral("识别已暂停 %1/%2").arg(done).arg(total) : QStringLiteral("识别已暂停"));
+    else if (waiting)
+        progress_->setText(QStringLiteral("正在识别文档 %1/%2").arg(done).arg(total));
+    progress_->setVisible(paused || waiting);
 }
 
 void FullTextWorkerControl::showProblem(const QString& text)

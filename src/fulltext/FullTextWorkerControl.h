@@ -14,9 +14,9 @@ class TFrmMain;
 
 // The background reading of documents as the main window shows it: one
 // worker started after sign-in on the data module's connection and stopped
-// when the window closes; the status bar's "正在识别文档 n/N" and the worker's
-// problem line; and in the data menu "暂停识别" / "继续识别" (remembered in
-// config.ini) and "识别失败的文档…".
+// when the window closes; in the status bar "正在识别文档 n/N" ("识别已暂停"
+// while paused) and the worker's problem line; in the data menu "暂停识别" /
+// "继续识别" (remembered in config.ini) and "识别失败的文档…".
 class FullTextWorkerControl : public QObject {
     Q_OBJECT
 public:

@@ -393,6 +393,8 @@ TEST_F(FullTextWindow, WorkerStartsAtSignInPausesResumesAndShowsProgress)
     pause->trigger();
     EXPECT_TRUE(control().worker()->isPaused());
     EXPECT_EQ(pause->text(), QStringLiteral("继续识别"));
+    EXPECT_TRUE(control().progressLabel()->isVisibleTo(frm.get()));
+    EXPECT_EQ(control().progressLabel()->text(), QStringLiteral("识别已暂停"));
 
     // A restart keeps the pause.
     messages.expect(QStringLiteral("真的要退出"), 1);
@@ -402,8 +404,10 @@ TEST_F(FullTextWindow, WorkerStartsAtSignInPausesResumesAndShowsProgress)
     frm->SignedIn(QStringLiteral("admin"));
     ASSERT_NE(control().worker(), nullptr);
     EXPECT_TRUE(control().worker()->isPaused());
+    EXPECT_TRUE(control().progressLabel()->isVisibleTo(frm.get()));
     control().pauseAction()->trigger();
     EXPECT_FALSE(control().worker()->isPaused());
     EXPECT_EQ(control().pauseAction()->text(), QStringLiteral("暂停识别"));
+    EXPECT_FALSE(control().progressLabel()->isVisibleTo(frm.get()));
     messages.verifyDone();
 }
