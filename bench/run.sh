@@ -142,3 +142,20 @@ awk -v k="$hostile_kb" -v s="$hostile_s" \
 
 # Attachments: a 200 MB file stored and opened against a plain copy; the tab over 100 x 10 MB.
 "$build/bench/korvan_bench_attach"
+
+# Full text: a phrase searched over 100,000 contracts and 200,000 pages of
+# words, the size the words and their index add to the file, and the main
+# list's one-character search alone and while the background worker reads
+# documents on the same database (wall time: the worker is another thread).
+ft_csv=$build/bench-fulltext.csv
+ft_list_csv=$build/bench-fulltext-list.csv
+"$build/bench/korvan_bench_fulltext" --benchmark_filter='fulltextSearch' --benchmark_out="$ft_csv" --benchmark_out_format=csv
+"$build/bench/korvan_bench_fulltext" --benchmark_filter='listSearch' --benchmark_out="$ft_list_csv" --benchmark_out_format=csv
+awk -F, '/^name,/ { for (i = 1; i <= NF; i++) { gsub(/"/, "", $i); col[$i] = i }; next }
+         $1 ~ /^"fulltextSearch\/rare\/100000/ {
+           printf "fulltext search ms at 100000: %.1f (asked: at most 100)\n", $3
+           printf "fulltext index MB at 100000: %d\n", $col["indexMB"]
+         }' "$ft_csv"
+awk -F, '$1 ~ /^"listSearch\/alone\/100000/ { alone = $3 }
+         $1 ~ /^"listSearch\/whileIndexing\/100000/ { busy = $3 }
+         END { if (alone && busy) printf "list one-character search ms at 100000: %.1f alone, %.1f while extraction runs\n", alone, busy }' "$ft_list_csv"

@@ -347,6 +347,8 @@ int serverBackup(const QString& conninfo, const QString& dir)
 int serverRestore(const QString& conninfo, const QString& backup)
 {
     auto c = Connection::openServer(conninfo);
+    // As the program has it when it opens the database, so that a backup it made restores.
+    FullText::EnsureSchema(*c);
     const DataBackup::RestoreOutcome r = DataBackup::Restore(*c, backup, Clock::now());
     return restoreResult(r, backup, serverName(conninfo));
 }

@@ -224,22 +224,23 @@ void forget(Connection& c, Source s, qint64 recordId)
     c.exec(QStringLiteral("delete from t_FTtext where F_source = ? and F_recID = ?"), {int(s), recordId});
 }
 
-QList<PendingDocument> pendingOf(Connection& c, Source s, int limit)
+QList<PendingDocument> pendingOf(Connection& c, Source s, int limit, qint64 afterId)
 {
     QList<PendingDocument> out;
     if (limit <= 0) return out;
     Dataset ds;
     if (s == Source::Contract) {
-        ds = c.query(QStringLiteral("select k.F_ID, k.F_ID, k.F_name from Contract k where not exists (select 1 from "
-                                    "t_FTtext t where t.F_source = 0 and t.F_recID = k.F_ID) order by k.F_ID limit ?"),
-                     {limit});
+        ds = c.query(QStringLiteral("select k.F_ID, k.F_ID, k.F_name from Contract k where k.F_ID > ? and not exists "
+                                    "(select 1 from t_FTtext t where t.F_source = 0 and t.F_recID = k.F_ID) "
+                                    "order by k.F_ID limit ?"),
+                     {afterId, limit});
     } else {
         const QString nameColumn = s == Source::Scan ? QStringLiteral("F_FileName") : QStringLiteral("F_fileName");
-        ds = c.query(QStringLiteral("select r.F_ID, r.F_cltID, r.%1 from %2 r where exists (select 1 from Contract k "
-                                    "where k.F_ID = r.F_cltID) and not exists (select 1 from t_FTtext t where "
-                                    "t.F_source = ? and t.F_recID = r.F_ID) order by r.F_ID limit ?")
+        ds = c.query(QStringLiteral("select r.F_ID, r.F_cltID, r.%1 from %2 r where r.F_ID > ? and exists (select 1 "
+                                    "from Contract k where k.F_ID = r.F_cltID) and not exists (select 1 from t_FTtext "
+                                    "t where t.F_source = ? and t.F_recID = r.F_ID) order by r.F_ID limit ?")
                          .arg(nameColumn, recordTable(s)),
-                     {int(s), limit});
+                     {afterId, int(s), limit});
     }
     for (int r = 0; r < ds.rowCount(); ++r) {
         PendingDocument d;
@@ -264,11 +265,14 @@ void EnsureSchema(Connection& c)
     if (tx) tx->commit();
 }
 
-QList<PendingDocument> Pending(Connection& c, int limit)
+QList<PendingDocument> Pending(Connection& c, int limit, const PendingDocument* after)
 {
-    QList<PendingDocument> out = pendingOf(c, Source::Contract, limit);
-    out += pendingOf(c, Source::Scan, limit - out.size());
-    out += pendingOf(c, Source::Attachment, limit - out.size());
+    QList<PendingDocument> out;
+    for (Source s : {Source::Contract, Source::Scan, Source::Attachment}) {
+        if (after && int(s) < int(after->source)) continue;
+        const qint64 from = after && s == after->source ? after->recordId : 0;
+        out += pendingOf(c, s, limit - int(out.size()), from);
+    }
     return out;
 }
 
@@ -284,18 +288,24 @@ int PendingCount(Connection& c)
            + c.scalar(records.arg(recordTable(Source::Attachment)), {int(Source::Attachment)}).toInt();
 }
 
-void StoreText(Connection& c, const PendingDocument& d, const QByteArray& contentHash,
-               const QList<QPair<int, QString>>& pages)
+namespace {
+// Within the caller's transaction.
+void storeTextIn(Connection& c, const PendingDocument& d, const QByteArray& contentHash,
+                 const QList<QPair<int, QString>>& pages)
 {
-    auto tx = c.transaction(true);
     // A record deleted or replaced while it was read keeps no text of its old content.
-    if (!recordUnchanged(c, d)) {
-        tx.commit();
-        return;
-    }
+    if (!recordUnchanged(c, d)) return;
     forget(c, d.source, d.recordId);
     const QString hash = hexHash(contentHash);
     bool stored = false;
+    // An attachment is found by its file name too (a file of no known type by its name alone).
+    if (d.source == Source::Attachment) {
+        const QString name = NormalizeText(d.name);
+        if (!name.isEmpty()) {
+            insertRow(c, d, 0, d.name, hash, name, false, QString());
+            stored = true;
+        }
+    }
     for (const auto& [page, raw] : pages) {
         const QString text = NormalizeText(raw);
         if (text.isEmpty()) continue;
@@ -305,18 +315,39 @@ void StoreText(Connection& c, const PendingDocument& d, const QByteArray& conten
     }
     // A document without words is done too: one empty row says so.
     if (!stored) insertRow(c, d, 1, d.source == Source::Contract ? QString() : d.name, hash, QString(), false, QString());
+}
+
+void storeFailureIn(Connection& c, const PendingDocument& d, const QByteArray& contentHash, const QString& reason)
+{
+    if (!recordUnchanged(c, d)) return;
+    forget(c, d.source, d.recordId);
+    insertRow(c, d, 1, d.name, hexHash(contentHash), QString(), true, reason);
+}
+}  // namespace
+
+void StoreText(Connection& c, const PendingDocument& d, const QByteArray& contentHash,
+               const QList<QPair<int, QString>>& pages)
+{
+    auto tx = c.transaction(true);
+    storeTextIn(c, d, contentHash, pages);
     tx.commit();
 }
 
 void StoreFailure(Connection& c, const PendingDocument& d, const QByteArray& contentHash, const QString& reason)
 {
     auto tx = c.transaction(true);
-    if (!recordUnchanged(c, d)) {
-        tx.commit();
-        return;
+    storeFailureIn(c, d, contentHash, reason);
+    tx.commit();
+}
+
+void StoreResults(Connection& c, const QList<ReadResult>& results)
+{
+    if (results.isEmpty()) return;
+    auto tx = c.transaction(true);
+    for (const ReadResult& r : results) {
+        if (r.failed) storeFailureIn(c, r.document, r.contentHash, r.reason);
+        else storeTextIn(c, r.document, r.contentHash, r.pages);
     }
-    forget(c, d.source, d.recordId);
-    insertRow(c, d, 1, d.name, hexHash(contentHash), QString(), true, reason);
     tx.commit();
 }
 

@@ -33,7 +33,8 @@ struct PendingDocument {
 };
 // Documents without text yet (or whose content changed); contracts' own texts
 // come first, then the others in record order. count() says how many in all.
-QList<PendingDocument> Pending(Connection& c, int limit);
+// With after, only the documents that come after it in that order.
+QList<PendingDocument> Pending(Connection& c, int limit, const PendingDocument* after = nullptr);
 int PendingCount(Connection& c);
 
 // Stores a read's text (pages) or its failure reason for one record, with the
@@ -41,6 +42,18 @@ int PendingCount(Connection& c);
 void StoreText(Connection& c, const PendingDocument& d, const QByteArray& contentHash,
                const QList<QPair<int, QString>>& pages);
 void StoreFailure(Connection& c, const PendingDocument& d, const QByteArray& contentHash, const QString& reason);
+
+// One read's text or failure, for storing several in one transaction: every
+// write makes another program instance read its pages anew, so the worker
+// writes seldom.
+struct ReadResult {
+    PendingDocument document;
+    QByteArray contentHash;
+    QList<QPair<int, QString>> pages;
+    bool failed = false;
+    QString reason;
+};
+void StoreResults(Connection& c, const QList<ReadResult>& results);
 
 // The contract's own texts as the pages of its one document (page n is the
 // n-th of name, main content, exception description, the two parties and the
@@ -79,7 +92,7 @@ struct Hit {
     qint64 contractId = 0;
     Source source = Source::Contract;
     qint64 recordId = 0;
-    int page = 1;
+    int page = 1;  // 0: an attachment's file name
     QString documentName;  // the field's title for a contract's own text
     QString snippet;       // the words around the phrase
 };

@@ -4,6 +4,7 @@
 #include "platform/db/DbCodes.h"
 #include "platform/db/DbError.h"
 
+#include <QElapsedTimer>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRecursiveMutex>
@@ -12,39 +13,60 @@
 #include <QWaitCondition>
 #include <optional>
 
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 namespace FullText {
-void IndexDocument(Connection& c, const PendingDocument& d, const ReadLimits& limits)
+std::optional<ReadResult> ReadDocument(Connection& c, const PendingDocument& d, const ReadLimits& limits)
 {
+    ReadResult r;
+    r.document = d;
     if (d.source == Source::Contract) {
         const ContractDocument doc = ContractTexts(c, d.recordId);
-        if (doc.found) StoreText(c, d, doc.hash, doc.pages);
-        return;
+        if (!doc.found) return std::nullopt;
+        r.contentHash = doc.hash;
+        r.pages = doc.pages;
+        return r;
     }
     QByteArray content;
     const ContentRead read = ReadContent(c, d, limits.maxInputBytes, &content);
-    if (read.status == ContentRead::Gone) return;
-    PendingDocument as = d;
-    as.contentBytes = read.bytes;
+    if (read.status == ContentRead::Gone) return std::nullopt;
+    r.document.contentBytes = read.bytes;
     if (read.status == ContentRead::TooLarge) {
-        StoreFailure(c, as, QByteArray(), QStringLiteral("文件过大"));
-        return;
+        r.failed = true;
+        r.reason = QStringLiteral("文件过大（超过 %1 MB），没有读取").arg(limits.maxInputBytes / (1024 * 1024));
+        return r;
     }
+    r.contentHash = read.hash;
     const DocumentKind kind = d.source == Source::Scan ? DocumentKind::Scan : DocumentKind::Attachment;
     const ReadOutcome outcome = ReadDocumentIsolated(kind, content, d.name, limits);
-    content.clear();
     if (!outcome.ok) {
-        StoreFailure(c, as, read.hash, outcome.reason.isEmpty() ? QStringLiteral("无法读取文档") : outcome.reason);
-        return;
+        r.failed = true;
+        r.reason = outcome.reason.isEmpty() ? QStringLiteral("无法读取文档") : outcome.reason;
+        return r;
     }
-    QList<QPair<int, QString>> pages;
-    for (const DocumentPage& p : outcome.pages) pages << qMakePair(p.page, p.text);
-    StoreText(c, as, read.hash, pages);
+    for (const DocumentPage& p : outcome.pages) r.pages << qMakePair(p.page, p.text);
+    return r;
+}
+
+void IndexDocument(Connection& c, const PendingDocument& d, const ReadLimits& limits)
+{
+    if (const std::optional<ReadResult> r = ReadDocument(c, d, limits)) StoreResults(c, {*r});
 }
 }  // namespace FullText
 
 namespace {
 // How many pending documents are looked up at once.
-constexpr int kBatch = 20;
+constexpr int kBatch = 100;
+// What was read is written together, at most this often or this many at a
+// time: every write makes the program's windows read the contract table's
+// pages anew on their next refresh (an encrypted file drops its page cache
+// when another connection wrote).
+constexpr int kWriteIntervalMs = 3000;
+constexpr int kWriteBatch = 2000;
 // The most a closing program waits for the document being read.
 constexpr unsigned long kStopWaitMs = 3000;
 
@@ -54,8 +76,6 @@ bool transient(int code)
     return code == DbCode::Busy || code == DbCode::Locked || code == DbCode::NotConnected || code == DbCode::IoErr
            || code == DbCode::CantOpen || code == DbCode::ReadOnly || code == DbCode::Full;
 }
-
-QString keyOf(const FullText::PendingDocument& d) { return QStringLiteral("%1/%2").arg(int(d.source)).arg(d.recordId); }
 
 QString firstLine(const QString& text)
 {
@@ -103,83 +123,100 @@ struct FullTextWorker::Impl {
 
 void FullTextWorker::Impl::run()
 {
+#ifdef Q_OS_LINUX
+    // The thread's own share of the processor goes to the windows first.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
+#endif
     const ReadLimits limits = ReadLimits::fromSettings();
     QList<FullText::PendingDocument> batch;
-    QSet<QString> tried;
-    std::optional<FullText::PendingDocument> current;
-    int done = 0, total = 0;
+    std::optional<FullText::PendingDocument> cursor;  // the last document taken in this pass
+    QList<FullText::ReadResult> unwritten;
+    QElapsedTimer sinceWrite;
+    sinceWrite.start();
+    int done = 0, total = 0, storedInPass = 0;
     bool reported = false;
     const auto clearProblem = [&] {
         if (!reported) return;
         reported = false;
         tell([](FullTextWorker* w) { emit w->problem(QString()); });
     };
-    while (!stopping()) {
-        {
-            QMutexLocker lock(&mutex);
-            if (paused) {
-                wake.wait(&mutex, 1000);
-                continue;
+    // One transaction for what was read since the last write. A document the
+    // database refuses (a text it cannot hold) is recorded with the reason.
+    const auto write = [&] {
+        sinceWrite.restart();
+        if (unwritten.isEmpty()) return;
+        try {
+            FullText::StoreResults(*conn, unwritten);
+        } catch (const DbError& e) {
+            if (transient(e.code())) throw;
+            for (const FullText::ReadResult& r : unwritten) {
+                try {
+                    FullText::StoreResults(*conn, {r});
+                } catch (const DbError& one) {
+                    if (transient(one.code())) throw;
+                    FullText::StoreFailure(*conn, r.document, r.contentHash, firstLine(one.message()));
+                }
             }
         }
+        const int n = int(unwritten.size());
+        unwritten.clear();
+        storedInPass += n;
+        // Only a write proves the database answers again: reads go on while
+        // another instance holds the write lock.
+        clearProblem();
+        tell([&](FullTextWorker* w) {
+            for (int i = 0; i < n; ++i) emit w->documentDone();
+        });
+    };
+    while (!stopping()) {
         try {
+            {
+                QMutexLocker lock(&mutex);
+                if (paused) {
+                    lock.unlock();
+                    write();
+                    lock.relock();
+                    if (paused && !stop) wake.wait(&mutex, 1000);
+                    continue;
+                }
+            }
             if (batch.isEmpty()) {
-                const QList<FullText::PendingDocument> waiting = FullText::Pending(*conn, kBatch);
-                // A document whose content changed while it was read waits
-                // again; it is read again after a pause, not in a tight loop.
-                for (const FullText::PendingDocument& d : waiting)
-                    if (!tried.contains(keyOf(d))) batch << d;
-                if (batch.isEmpty() && !waiting.isEmpty()) {
-                    tried.clear();
+                batch = FullText::Pending(*conn, kBatch, cursor ? &*cursor : nullptr);
+                if (batch.isEmpty()) {
+                    write();
+                    if (cursor) {
+                        // Once more from the beginning: what changed while it was
+                        // read, or could not be written, waits there; after a pass
+                        // that stored nothing, only after a pause.
+                        cursor.reset();
+                        if (storedInPass == 0) sleep(idleDelayMs);
+                        storedInPass = 0;
+                        continue;
+                    }
+                    done = total = 0;
+                    clearProblem();
+                    tell([](FullTextWorker* w) { emit w->progress(0, 0); });
                     sleep(idleDelayMs);
                     continue;
                 }
-                if (batch.isEmpty()) {
-                    tried.clear();
-                    done = total = 0;
-                    tell([](FullTextWorker* w) { emit w->progress(0, 0); });
-                } else if (total == 0 || done >= total) {
+                if (total == 0 || done >= total) {
                     done = 0;
                     total = FullText::PendingCount(*conn);
-                } else {
-                    total = qMax(total, done + FullText::PendingCount(*conn));
                 }
-                if (batch.isEmpty()) {
-                    clearProblem();
-                    sleep(idleDelayMs);
-                    continue;
-                }
-                tell([&](FullTextWorker* w) { emit w->progress(done, total); });
+                tell([&](FullTextWorker* w) { emit w->progress(done, qMax(done, total)); });
             }
             const FullText::PendingDocument d = batch.takeFirst();
-            tried.insert(keyOf(d));
-            current = d;
-            FullText::IndexDocument(*conn, d, limits);
-            current.reset();
-            // Only a document written proves the database answers again: reads
-            // go on while another instance holds the write lock.
-            clearProblem();
+            cursor = d;
+            if (std::optional<FullText::ReadResult> r = FullText::ReadDocument(*conn, d, limits)) unwritten << *r;
             ++done;
-            tell([&](FullTextWorker* w) {
-                emit w->documentDone();
-                emit w->progress(done, qMax(done, total));
-            });
+            if (unwritten.size() >= kWriteBatch || sinceWrite.elapsed() >= kWriteIntervalMs) write();
+            tell([&](FullTextWorker* w) { emit w->progress(done, qMax(done, total)); });
         } catch (const DbError& e) {
-            // A document the database refuses (a text it cannot hold) is
-            // recorded with the reason, like one the reader cannot read.
-            if (current && !transient(e.code())) {
-                const FullText::PendingDocument d = *current;
-                current.reset();
-                try {
-                    FullText::StoreFailure(*conn, d, QByteArray(), firstLine(e.message()));
-                    continue;
-                } catch (const DbError&) {
-                }
-            }
-            current.reset();
             // Locked past the program's wait, or the server gone: said once,
             // tried again after a while, from a fresh look at what waits.
             batch.clear();
+            // What was read and not yet written is kept; the pass goes on after it.
+            if (unwritten.isEmpty()) cursor.reset();
             if (!reported) {
                 reported = true;
                 const QString text = QStringLiteral("文档识别暂停：%1").arg(firstLine(e.message()));
@@ -194,6 +231,11 @@ void FullTextWorker::Impl::run()
                 }
             }
         }
+    }
+    try {
+        write();
+    } catch (const DbError&) {
+        // Read again at the next start.
     }
     conn.reset();
 }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <atomic>
 #include <memory>
+#include <optional>
 
 class Connection;
 class QThread;
@@ -44,6 +45,11 @@ private:
 };
 
 namespace FullText {
+// Reads one pending document (the contract's own texts, or a scan or an
+// attachment through the isolated reader, its size checked first) into its
+// text or the reason it could not be read; nothing when the record is gone.
+// Throws DbError when the database cannot be reached.
+std::optional<ReadResult> ReadDocument(Connection& c, const PendingDocument& d, const ReadLimits& limits);
 // Reads one pending document (the contract's own texts, or a scan or an
 // attachment through the isolated reader, its size checked first) and stores
 // its text or the reason it could not be read. Throws DbError when the

@@ -126,6 +126,8 @@ TEST_F(FullTextStore, FindsExactlyTheContractsHoldingThePhrase)
     for (qint64 id : {whole, apart, broken, latin, none}) indexContract(id);
     const qint64 file = addAttachment(broken, QStringLiteral("条款.pdf"), QByteArray("pdf"));
     store(Source::Attachment, file, broken, QStringLiteral("条款.pdf"), {{1, QStringLiteral("第三条 违约\n责任条款")}});
+    const qint64 quote = addAttachment(none, QStringLiteral("报价单.xyz"), QByteArray("?"));
+    store(Source::Attachment, quote, none, QStringLiteral("报价单.xyz"), {});
     const qint64 scan = addScan(latin, QStringLiteral("p1.jpg"), QByteArray("jpg"));
     store(Source::Scan, scan, latin, QStringLiteral("p1.jpg"), {{1, QStringLiteral("Payment Terms apply to ALL orders")}});
 
@@ -143,6 +145,7 @@ TEST_F(FullTextStore, FindsExactlyTheContractsHoldingThePhrase)
         {"beginning of a Latin word", "ord", {latin}},
         {"phrase with OCR spaces typed", "责任 条款", {broken}},
         {"contract name", "设备采购", {whole}},
+        {"an attachment's file name", "报价单", {none}},
         {"nothing matches", "保密协议", {}},
         {"punctuation only", "，", {}},
     };
@@ -242,6 +245,12 @@ TEST_F(FullTextStore, PendingListsContractsFirstAndNeverAFailureAgain)
     EXPECT_LT(lastContract, firstRecord);
     EXPECT_EQ(before, pending.size());
     EXPECT_TRUE(isPending(Source::Scan, s));
+    // Going on after a document skips everything before it in that order.
+    const PendingDocument scan = document(Source::Scan, s, k, QStringLiteral("p.jpg"));
+    const QList<PendingDocument> after = FullText::Pending(db(), 1000, &scan);
+    ASSERT_EQ(after.size(), 1);
+    EXPECT_EQ(after[0].source, Source::Attachment);
+    EXPECT_EQ(after[0].recordId, f);
 
     FullText::StoreFailure(db(), document(Source::Attachment, f, k, QStringLiteral("a.pdf")), QByteArray("h"),
                            QStringLiteral("PDF 文件已加密"));
@@ -335,4 +344,38 @@ TEST_F(FullTextStore, OlderDatabasesGetTheTablesAndTriggers)
     EXPECT_EQ(hits(QStringLiteral("旧库合同")), QSet<qint64>{k});
     db().exec(QStringLiteral("delete from Contract where F_ID = ?"), {k});
     EXPECT_TRUE(hits(QStringLiteral("旧库合同")).isEmpty());
+}
+
+TEST_F(FullTextStore, ServerRestoresKeepTheWordsOfTheirOwnData)
+{
+    KORVAN_SERVER_ENGINE_ONLY();
+    const qint64 kept = addContract(QStringLiteral("HT1"), QStringLiteral("备份时的合同"));
+    indexContract(kept);
+    const QString withWords = home() + QStringLiteral("/new.back");
+    db().backupTo(withWords);
+    // A backup made before the documents' words existed.
+    db().execScript(QStringLiteral("DROP TABLE t_FTtext; DROP FUNCTION ft_forget_contract() CASCADE; "
+                                   "DROP FUNCTION ft_forget_scan() CASCADE; DROP FUNCTION ft_forget_attachment() CASCADE"));
+    const QString older = home() + QStringLiteral("/old.back");
+    db().backupTo(older);
+    FullText::EnsureSchema(db());
+    const qint64 later = addContract(QStringLiteral("HT2"), QStringLiteral("备份后的合同"));
+    indexContract(later);
+
+    db().restoreFrom(withWords, QStringLiteral("1"), home());
+    auto restored = db().reopen();
+    const auto hitsIn = [](Connection& c, const QString& phrase) {
+        const SqlWithParams q = FullText::ContractIdsContaining(c.engine(), phrase);
+        return c.query(q.sql, q.params).rowCount();
+    };
+    EXPECT_EQ(hitsIn(*restored, QStringLiteral("备份时的合同")), 1);
+    EXPECT_EQ(hitsIn(*restored, QStringLiteral("备份后的合同")), 0);
+    restored->exec(QStringLiteral("delete from Contract where F_ID = ?"), {kept});
+    EXPECT_EQ(hitsIn(*restored, QStringLiteral("备份时的合同")), 0) << "the triggers came back with their tables";
+    restored.reset();
+
+    db().restoreFrom(older, QStringLiteral("2"), home());
+    restored = db().reopen();
+    EXPECT_EQ(restored->scalar(QStringLiteral("select count(*) from t_FTtext")).toInt(), 0)
+        << "an older backup leaves no words of the data it replaced";
 }

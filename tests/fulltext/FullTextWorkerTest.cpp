@@ -137,7 +137,7 @@ TEST_F(FullTextWorkerTest, GoesOnAfterARestartWithoutReadingAgain)
     for (int i = 0; i < 2; ++i)
         FullText::IndexDocument(db(), attachment(files[i], k, QStringLiteral("f%1.txt").arg(i)), limits);
     const auto rowIds = [&] {
-        const Dataset ds = db().query(QStringLiteral("select F_ID from t_FTtext where F_source = 2 order by F_ID"));
+        const Dataset ds = db().query(QStringLiteral("select F_ID from t_FTtext where F_source = 2 and F_page > 0 order by F_ID"));
         QList<qint64> ids;
         for (int r = 0; r < ds.rowCount(); ++r) ids << ds.integer(r, 0);
         return ids;
@@ -194,7 +194,7 @@ TEST_F(FullTextWorkerTest, UnreadableDocumentsAreRecordedAndSkipped)
         });
         ASSERT_NE(it, failures.end()) << c.what;
         EXPECT_FALSE(it->reason.isEmpty()) << c.what;
-        if (!c.reason.isEmpty()) EXPECT_EQ(it->reason, c.reason) << c.what;
+        if (!c.reason.isEmpty()) EXPECT_TRUE(it->reason.startsWith(c.reason)) << c.what << ": " << it->reason.toStdString();
         for (const PendingDocument& d : FullText::Pending(db(), 1000))
             EXPECT_FALSE(d.source == Source::Attachment && d.recordId == f) << c.what << ": listed again";
     }

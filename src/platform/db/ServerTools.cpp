@@ -110,6 +110,24 @@ const QSet<QString>& preparedFunctions()
 }
 constexpr QLatin1String kPreparedExtension("citext");
 
+// The full-text index's trigger functions and triggers, which the data layer
+// makes in every database of ours (older ones when they are opened): a dump
+// holds them, the restore keeps the functions the database has and restores
+// the triggers with their tables.
+const QSet<QString>& indexFunctions()
+{
+    static const QSet<QString> names{QStringLiteral("ft_forget_contract"), QStringLiteral("ft_forget_scan"),
+                                     QStringLiteral("ft_forget_attachment")};
+    return names;
+}
+const QSet<QString>& indexTriggers()
+{
+    static const QSet<QString> names{QStringLiteral("tr_ft_contract_del"), QStringLiteral("tr_ft_contract_upd"),
+                                     QStringLiteral("tr_ft_tprec_del"),    QStringLiteral("tr_ft_tprec_upd"),
+                                     QStringLiteral("tr_ft_fjrec_del"),    QStringLiteral("tr_ft_fjrec_upd")};
+    return names;
+}
+
 struct TocEntry {
     QString line;  // as the listing has it, for the use-list
     QString kind;
@@ -176,9 +194,17 @@ Verdict judge(const TocEntry& e, const QString& schema, const QSet<QString>& tab
                    ? Verdict::LeaveOut
                    : Verdict::Refuse;
     if (is("DOMAIN")) return here && preparedDomains().contains(e.tag) ? Verdict::LeaveOut : Verdict::Refuse;
-    if (is("FUNCTION") || is("AGGREGATE"))
-        return here && preparedFunctions().contains(e.tag.section(QLatin1Char('('), 0, 0)) ? Verdict::LeaveOut
-                                                                                          : Verdict::Refuse;
+    if (is("FUNCTION") || is("AGGREGATE")) {
+        const QString name = e.tag.section(QLatin1Char('('), 0, 0);
+        return here && (preparedFunctions().contains(name) || (is("FUNCTION") && indexFunctions().contains(name)))
+                   ? Verdict::LeaveOut
+                   : Verdict::Refuse;
+    }
+    if (is("TRIGGER"))
+        return here && tables.contains(e.tag.section(QLatin1Char(' '), 0, 0))
+                       && indexTriggers().contains(e.tag.section(QLatin1Char(' '), 1))
+                   ? Verdict::Restore
+                   : Verdict::Refuse;
     return Verdict::Refuse;
 }
 
@@ -373,6 +399,21 @@ QString ServerConnection::restoreFrom(const QString& backup, const QString& stam
         if (r.timedOut) throw DbError(DbCode::Busy, QStringLiteral("恢复失败：%1，数据库没有任何改变。").arg(r.error));
         throw DbError(r.error.contains(QLatin1String("lock")) ? DbCode::Busy : DbCode::CantOpen,
                       QStringLiteral("恢复失败：%1").arg(r.error));
+    }
+    // A backup older than the documents' words leaves the words of the data
+    // it replaced: they are dropped and read again from the restored data.
+    const QString words = QStringLiteral("t_fttext");
+    bool wordsRestored = false;
+    for (const QString& line : entries) {
+        TocEntry e;
+        if (parseEntry(line, e) && e.kind == QLatin1String("TABLE") && e.tag == words) wordsRestored = true;
+    }
+    if (tables.contains(words) && !wordsRestored) {
+        try {
+            exec(QStringLiteral("delete from %1").arg(words));
+        } catch (const DbError&) {
+            // The restore stands; the words of the replaced data stay until the index is rebuilt.
+        }
     }
     return kept;
 }
