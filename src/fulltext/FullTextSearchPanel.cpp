@@ -202,7 +202,7 @@ QString FullTextSearchPanel::hitHtml(const FullText::Hit& hit, const QString& ph
 {
     QString head = QStringLiteral("<b>%1</b>").arg(hit.documentName.toHtmlEscaped());
     if (hit.source != FullText::Source::Contract)
-        head += QStringLiteral("　第 %1 页").arg(hit.page);
+        head += hit.page > 0 ? QStringLiteral("　第 %1 页").arg(hit.page) : QStringLiteral("　（文件名）");
     // The phrase is emphasised wherever the words around it hold it.
     const QString needle = storedForm(phrase);
     QString body;

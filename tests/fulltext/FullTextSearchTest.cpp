@@ -235,6 +235,8 @@ struct HtmlRow {
     const char* snippet;
     const char* phrase;
     const char* emphasised;  // what the emphasis holds; nullptr: nothing emphasised
+    int page = 2;
+    const char* where = "第 2 页";
 };
 
 TEST(FullTextHitText, EmphasisesThePhraseAndEscapesTheRest)
@@ -245,17 +247,19 @@ TEST(FullTextHitText, EmphasisesThePhraseAndEscapesTheRest)
         {"phrase typed with a space between Chinese characters", "违约责任由甲方承担", "违约 责任", "违约责任"},
         {"markup in the text stays text", "a <b>bold</b> claim", "claim", "claim"},
         {"phrase not in the words shown", "第三条", "违约", nullptr},
+        {"a hit on the file's name has no page", "违约通知.pdf", "违约", "违约", 0, "（文件名）"},
     };
     for (const HtmlRow& row : rows) {
         SCOPED_TRACE(row.name);
         FullText::Hit hit;
         hit.source = Source::Scan;
-        hit.page = 2;
+        hit.page = row.page;
         hit.documentName = QStringLiteral("扫描<1>");
         hit.snippet = QString::fromUtf8(row.snippet);
         const QString html = FullTextSearchPanel::hitHtml(hit, QString::fromUtf8(row.phrase));
         EXPECT_TRUE(html.contains(QStringLiteral("扫描&lt;1&gt;"))) << html.toStdString();
-        EXPECT_TRUE(html.contains(QStringLiteral("第 2 页")));
+        EXPECT_TRUE(html.contains(QString::fromUtf8(row.where)));
+        EXPECT_FALSE(html.contains(QStringLiteral("第 0 页")));
         EXPECT_FALSE(html.contains(QStringLiteral("<b>bold")));
         if (row.emphasised)
             EXPECT_TRUE(html.contains(QStringLiteral(">%1</span>").arg(QString::fromUtf8(row.emphasised)))) << html.toStdString();
@@ -349,7 +353,8 @@ TEST_F(FullTextWindow, FailuresWindowListsAFailureRetriesItAndOpensItsDocument)
     EXPECT_FALSE(grid->item(0, 4)->text().isEmpty());
 
     grid->setCurrentCell(0, 0);
-    w->OpenCurrent();  // Enter on the row
+    QTest::keyClick(grid, Qt::Key_Return);  // opens the document; no button takes the key
+    EXPECT_EQ(FullText::Failures(db()).size(), 1);
     EXPECT_EQ(b().CurDetailTab(), 6);
     Dataset& ds = b().QryDetail(6);
     EXPECT_EQ(ds.integer(b().detailGrid(6)->currentRow(), ds.fieldIndex(QStringLiteral("F_ID"))), file);
