@@ -320,7 +320,7 @@ TEST_F(FullTextWindow, EnterOnAHitOpensItsDocument)
     }
 }
 
-TEST_F(FullTextWindow, TabFromTheContractListReachesTheHits)
+TEST_F(FullTextWindow, KeysLeadFromThePhraseToTheListAndItsHits)
 {
     const qint64 id = contract(QStringLiteral("租赁合同"));
     store(Source::Contract, id, id, QStringLiteral("合同名称"), {{1, QStringLiteral("租金条款")}});
@@ -328,7 +328,9 @@ TEST_F(FullTextWindow, TabFromTheContractListReachesTheHits)
     QApplication::setActiveWindow(frm.get());
     search(QStringLiteral("租金"));
     QTableView* grid = b().mainGrid()->view();
-    grid->setFocus();
+    b().searchTextBox()->setFocus();
+    QTest::keyClick(b().searchTextBox(), Qt::Key_Down);  // from the phrase to the list
+    EXPECT_EQ(QApplication::focusWidget(), grid);
     QTest::keyClick(grid, Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), panel().snippetList());
     QTest::keyClick(panel().snippetList(), Qt::Key_Left);
