@@ -83,7 +83,11 @@ void MainCommandHandlers::install()
     f->setCommandHandler(408, [f] { ShowBGdetailTJ(f); });
     f->setCommandHandler(501, [f, refresh] { if (ImportFromExcel(QStringLiteral("contract"), f)) refresh(); });
     f->setCommandHandler(502, [f] { ShowDataClear(f); });
-    f->setCommandHandler(503, [this, f] { CloseStartupDashboard(); ShowDataBack(f); });
+    // A restore needs the database alone: the document reading lets go of it meanwhile.
+    f->setCommandHandler(503, [this, f] {
+        CloseStartupDashboard();
+        RunWithoutReading(f, [f] { ShowDataBack(f); });
+    });
     f->setCommandHandler(504, [this] { Compact(); });
     f->setCommandHandler(505, [this] { ChooseDatabaseFolder(); });
     f->setCommandHandler(506, [f] { ImportFromExcel(QStringLiteral("client"), f); });
@@ -231,7 +235,9 @@ void MainCommandHandlers::Compact()
     CloseStartupDashboard();
     closeChildWindows();
     // The database in use is compacted, wherever it is; the connection stays.
-    if (CompactDatabase(dmData->ADOcnn()))
+    bool compacted = false;
+    RunWithoutReading(frm_, [&compacted] { compacted = CompactDatabase(dmData->ADOcnn()); });
+    if (compacted)
         ShowMess(QStringLiteral("压缩数据库成功！"), MessInfo);
     else
         ShowMess(QStringLiteral("压缩数据库失败！"), MessError);

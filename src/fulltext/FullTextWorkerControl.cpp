@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QStatusBar>
 
 namespace {
@@ -88,6 +89,29 @@ void FullTextWorkerControl::stopWorker()
     worker_.reset();  // waits a bounded time for the document in hand
     showProgress(0, 0);
     showProblem(QString());
+}
+
+void FullTextWorkerControl::runWithoutWorker(const std::function<void()>& action)
+{
+    const bool running = worker_ != nullptr;
+    stopWorker();
+    const auto restart = qScopeGuard([this, running] {
+        if (running) runReported([this] { startWorker(); });
+    });
+    action();
+}
+
+FullTextWorkerControl* FullTextWorkerControl::of(QObject* mainWindow)
+{
+    return mainWindow ? mainWindow->findChild<FullTextWorkerControl*>(QStringLiteral("FullTextWorkerControl"),
+                                                                      Qt::FindDirectChildrenOnly)
+                      : nullptr;
+}
+
+void RunWithoutReading(QObject* mainWindow, const std::function<void()>& action)
+{
+    if (FullTextWorkerControl* control = FullTextWorkerControl::of(mainWindow)) control->runWithoutWorker(action);
+    else action();
 }
 
 void FullTextWorkerControl::TogglePause()

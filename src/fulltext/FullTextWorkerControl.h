@@ -3,6 +3,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 class ContractBrowser;
@@ -30,6 +31,12 @@ public:
     QAction* failedAction() const { return failed_; }
     TfrmFTfailed* failedWindow() const { return failedWindow_; }
 
+    // Runs action with no worker holding the database (a restore or a
+    // compaction needs it alone); a running worker starts again afterwards,
+    // on the database then connected, whatever action did.
+    void runWithoutWorker(const std::function<void()>& action);
+    static FullTextWorkerControl* of(QObject* mainWindow);
+
     void TogglePause();
     void ShowFailed();
     // Shows a pass's progress; hidden when nothing waits.
@@ -55,3 +62,5 @@ private:
 
 // Puts the full-text search, its snippets and the background reading on the main window.
 void InstallFullText(TFrmMain* frm, ContractBrowser* browser);
+// Runs action while the main window's worker is stopped (see runWithoutWorker).
+void RunWithoutReading(QObject* mainWindow, const std::function<void()>& action);

@@ -418,3 +418,21 @@ TEST_F(FullTextWindow, WorkerStartsAtSignInPausesResumesAndShowsProgress)
     EXPECT_FALSE(control().progressLabel()->isVisibleTo(frm.get()));
     messages.verifyDone();
 }
+
+TEST_F(FullTextWindow, BackupWindowRunsWithTheReadingStoppedAndStartsItAgain)
+{
+    openWindow();
+    frm->SignedIn(QStringLiteral("admin"));
+    ASSERT_NE(control().worker(), nullptr);
+    // A restore from that window needs the database alone (a server refuses
+    // to replace a database another session holds).
+    bool workerDuring = true;
+    modals.expect(QStringLiteral("TFrmDataBack"), [this, &workerDuring](QDialog*) {
+        workerDuring = control().worker() != nullptr;
+        return int(QDialog::Rejected);
+    });
+    EXPECT_TRUE(frm->runCommand(503));
+    modals.verifyDone();
+    EXPECT_FALSE(workerDuring);
+    EXPECT_NE(control().worker(), nullptr);
+}
