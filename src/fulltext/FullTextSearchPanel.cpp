@@ -120,6 +120,9 @@ FullTextSearchPanel::FullTextSearchPanel(ContractBrowser* browser, QWidget* main
     panel_->hide();
 
     QTableView* grid = browser->mainGrid()->view();
+    grid_ = grid;
+    text_ = browser->searchTextBox();
+    field_ = browser->searchFieldBox();
     // The contract list's Tab leads to the hits (the grid itself moves by arrow keys).
     grid->setTabKeyNavigation(false);
     QWidget::setTabOrder(grid, list_);
@@ -134,15 +137,15 @@ FullTextSearchPanel::FullTextSearchPanel(ContractBrowser* browser, QWidget* main
 
 bool FullTextSearchPanel::active() const
 {
-    return browser_->searchFieldBox()->currentIndex() == kFullTextSearchField && !phrase().isEmpty();
+    return field_ && field_->currentIndex() == kFullTextSearchField && !phrase().isEmpty();
 }
 
-QString FullTextSearchPanel::phrase() const { return browser_->searchTextBox()->text().trimmed(); }
+QString FullTextSearchPanel::phrase() const { return text_ ? text_->text().trimmed() : QString(); }
 
 void FullTextSearchPanel::onFieldChanged()
 {
     cache_.clear();
-    panel_->setVisible(browser_->searchFieldBox()->currentIndex() == kFullTextSearchField);
+    panel_->setVisible(field_ && field_->currentIndex() == kFullTextSearchField);
 }
 
 QList<FullText::Hit> FullTextSearchPanel::hitsOf(qint64 contractId)
@@ -273,7 +276,11 @@ void FullTextSearchPanel::openContractDocument(const FullText::Hit& hit)
 
 bool FullTextSearchPanel::eventFilter(QObject* watched, QEvent* event)
 {
-    QTableView* grid = browser_->mainGrid()->view();
+    // Only the widgets kept at the start are touched: while the window closes,
+    // its parts go one by one and events still arrive here.
+    if (event->type() != QEvent::ToolTip && event->type() != QEvent::KeyPress) return false;
+    QTableView* grid = grid_;
+    if (!grid || !text_) return false;
     if (watched == grid->viewport() && event->type() == QEvent::ToolTip && active()) {
         auto* help = static_cast<QHelpEvent*>(event);
         const int row = grid->indexAt(help->pos()).row();
@@ -286,7 +293,7 @@ bool FullTextSearchPanel::eventFilter(QObject* watched, QEvent* event)
     if (event->type() != QEvent::KeyPress) return false;
     auto* key = static_cast<QKeyEvent*>(event);
     // From the search text, Down goes to the hits in the list.
-    if (watched == browser_->searchTextBox() && key->key() == Qt::Key_Down && active()) {
+    if (watched == text_ && key->key() == Qt::Key_Down && active()) {
         grid->setFocus();
         return true;
     }

@@ -4,10 +4,14 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 class ContractBrowser;
+class QComboBox;
+class QLineEdit;
 class QListWidget;
+class QTableView;
 class QWidget;
 
 // The full-text side of the main window's search bar: while the field "全文"
@@ -57,6 +61,9 @@ private:
     QWidget* mainWindow_;
     QWidget* panel_ = nullptr;
     QListWidget* list_ = nullptr;
+    QPointer<QTableView> grid_;  // the contract list
+    QPointer<QLineEdit> text_;   // the search text
+    QPointer<QComboBox> field_;  // the search field
     QList<FullText::Hit> hits_;
     // Hits already read for this phrase, by contract: hovering the same rows
     // again reads nothing.
