@@ -17,6 +17,7 @@
 #include <QRandomGenerator>
 #include <QThread>
 #include <benchmark/benchmark.h>
+#include <atomic>
 #include <cstdio>
 
 namespace {
@@ -207,8 +208,11 @@ void fulltextSearch(benchmark::State& state, const QString& phrase)
 // The main list's one-character search (the list benchmark's statement) on a
 // database of its own, alone or while the worker reads its pending documents:
 // every contract's own texts and scanned pages by OCR in the child reader.
-void listSearch(benchmark::State& state, bool indexing)
+enum class Extraction { None, ContractTexts, Scans };
+
+void listSearch(benchmark::State& state, Extraction extraction)
 {
+    const bool indexing = extraction != Extraction::None;
     const QString dir = QDir(QFileInfo(BenchData::demoFile(kContracts)).absolutePath()).filePath(QStringLiteral("busy"));
     QDir(dir).removeRecursively();
     QDir().mkpath(dir);
@@ -223,20 +227,37 @@ void listSearch(benchmark::State& state, bool indexing)
     }
     FullText::EnsureSchema(*c);
     FillDemoPictures(*c, 7, 40);
+    if (extraction == Extraction::Scans) {
+        // The contracts' own texts are stored already: the worker reads scanned pages by OCR.
+        auto tx = c->transaction(true);
+        Writer w(*c);
+        const Dataset ids = c->query(QStringLiteral("select F_ID from Contract order by F_ID"));
+        for (int r = 0; r < ids.rowCount(); ++r) {
+            const qint64 k = ids.integer(r, 0);
+            const FullText::ContractDocument doc = FullText::ContractTexts(*c, k);
+            if (doc.pages.isEmpty()) w.add(k, 0, k, 1, QString(), QString());
+            for (const auto& [p, text] : doc.pages) w.add(k, 0, k, p, QString(), text);
+        }
+        tx.commit();
+    }
     const QString sql = BenchData::listSql(true);
     benchmark::DoNotOptimize(c->query(sql, {BenchData::searchPattern()}).rowCount());
     std::unique_ptr<FullTextWorker> worker;
-    int stored = 0;
+    std::atomic<int> stored = 0;
+    std::atomic<int> read = 0, waiting = 0;
     if (indexing) {
         worker = std::make_unique<FullTextWorker>(*c);
         QObject::connect(worker.get(), &FullTextWorker::documentDone, [&] { ++stored; });
+        QObject::connect(worker.get(), &FullTextWorker::progress, [&](int done, int total) { read = done; waiting = total; });
         worker->start();
         QThread::msleep(500);
     }
     int rows = 0;
     for (auto _ : state) rows = c->query(sql, {BenchData::searchPattern()}).rowCount();
     state.counters["rows"] = rows;
-    state.counters["docsRead"] = stored;
+    state.counters["docsStored"] = stored.load();
+    state.counters["docsRead"] = read.load();
+    state.counters["docsWaiting"] = waiting.load();
     worker.reset();
     if (BenchData::onServer()) {
         // The server's demo database is shared: its words go again.
@@ -247,7 +268,10 @@ void listSearch(benchmark::State& state, bool indexing)
 
 BENCHMARK_CAPTURE(fulltextSearch, rare, kRarePhrase)->Arg(kContracts)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(fulltextSearch, common, QStringLiteral("违约责任"))->Arg(kContracts)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(listSearch, alone, false)->Arg(kContracts)->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK_CAPTURE(listSearch, whileIndexing, true)->Arg(kContracts)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK_CAPTURE(fulltextSearch, oneCharacter, QStringLiteral("责"))->Arg(kContracts)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(listSearch, alone, Extraction::None)->Arg(kContracts)->Unit(benchmark::kMillisecond)->MinTime(5);
+BENCHMARK_CAPTURE(listSearch, whileReadingContracts, Extraction::ContractTexts)
+    ->Arg(kContracts)->Unit(benchmark::kMillisecond)->MinTime(5);
+BENCHMARK_CAPTURE(listSearch, whileReadingScans, Extraction::Scans)->Arg(kContracts)->Unit(benchmark::kMillisecond)->MinTime(5);
 
 int main(int argc, char** argv) { return BenchData::runWithWindows(argc, argv); }

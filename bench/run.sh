@@ -157,5 +157,7 @@ awk -F, '/^name,/ { for (i = 1; i <= NF; i++) { gsub(/"/, "", $i); col[$i] = i }
            printf "fulltext index MB at 100000: %d\n", $col["indexMB"]
          }' "$ft_csv"
 awk -F, '$1 ~ /^"listSearch\/alone\/100000/ { alone = $3 }
-         $1 ~ /^"listSearch\/whileIndexing\/100000/ { busy = $3 }
-         END { if (alone && busy) printf "list one-character search ms at 100000: %.1f alone, %.1f while extraction runs\n", alone, busy }' "$ft_list_csv"
+         $1 ~ /^"listSearch\/whileReadingContracts\/100000/ { texts = $3 }
+         $1 ~ /^"listSearch\/whileReadingScans\/100000/ { scans = $3 }
+         END { if (alone && texts && scans)
+                 printf "list one-character search ms at 100000: %.1f alone; while extraction runs %.1f (contracts'"'"' texts), %.1f (OCR of scans)\n", alone, texts, scans }' "$ft_list_csv"

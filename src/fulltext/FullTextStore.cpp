@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 
 #include <QCryptographicHash>
+#include <algorithm>
 #include <QHash>
 #include <QSet>
 #include <optional>
@@ -379,21 +380,33 @@ void Retry(Connection& c, Source source, qint64 recordId)
            {int(source), recordId});
 }
 
+namespace {
+// A phrase of CJK characters only: its pieces, one after another, occur only
+// inside one run of the text (every run ends in a one-character piece, which
+// no two-character piece equals), so the index's match is the phrase itself.
+bool onlyCjkLetters(const QString& normalized)
+{
+    const QList<uint> chars = normalized.toUcs4();
+    return !chars.isEmpty() && std::all_of(chars.begin(), chars.end(), [](uint c) { return IsCjkLetter(c); });
+}
+}  // namespace
+
 SqlWithParams ContractIdsContaining(Connection::Engine engine, const QString& phrase)
 {
     const QString confirm = NormalizeText(phrase);
-    if (engine == Engine::File) {
-        const QString match = FileMatchQuery(phrase);
-        if (match.isEmpty()) return {QStringLiteral("select F_cltID from t_FTtext where 1 = 0"), {}};
-        return {QStringLiteral("select t.F_cltID from t_FTindex join t_FTtext t on t.F_ID = t_FTindex.docid "
-                               "where t_FTindex match ? and instr(t.F_text, ?) > 0"),
-                {match, confirm}};
-    }
-    const QString match = ServerMatchQuery(phrase);
+    const bool exact = onlyCjkLetters(confirm);
+    const QString match = engine == Engine::File ? FileMatchQuery(phrase) : ServerMatchQuery(phrase);
     if (match.isEmpty()) return {QStringLiteral("select F_cltID from t_FTtext where 1 = 0"), {}};
-    return {QStringLiteral("select t.F_cltID from t_FTtext t where t.F_tsv @@ to_tsquery('simple', ?) and "
-                           "strpos(lower(t.F_text), lower(?)) > 0"),
-            {match, confirm}};
+    // Anything else (Latin words, punctuation) is confirmed on the stored text.
+    if (engine == Engine::File) {
+        const QString sql = QStringLiteral("select t.F_cltID from t_FTindex join t_FTtext t on t.F_ID = t_FTindex.docid "
+                                           "where t_FTindex match ?");
+        if (exact) return {sql, {match}};
+        return {sql + QStringLiteral(" and instr(t.F_text, ?) > 0"), {match, confirm}};
+    }
+    const QString sql = QStringLiteral("select t.F_cltID from t_FTtext t where t.F_tsv @@ to_tsquery('simple', ?)");
+    if (exact) return {sql, {match}};
+    return {sql + QStringLiteral(" and strpos(lower(t.F_text), lower(?)) > 0"), {match, confirm}};
 }
 
 QList<Hit> Snippets(Connection& c, const QList<qint64>& contractIds, const QString& phrase)

@@ -123,7 +123,8 @@ TEST_F(FullTextStore, FindsExactlyTheContractsHoldingThePhrase)
     const qint64 broken = addContract(QStringLiteral("HT3"), QStringLiteral("服务"));
     const qint64 latin = addContract(QStringLiteral("HT4"), QStringLiteral("进口"));
     const qint64 none = addContract(QStringLiteral("HT5"), QStringLiteral("维修"), QStringLiteral("无关内容"));
-    for (qint64 id : {whole, apart, broken, latin, none}) indexContract(id);
+    const qint64 stop = addContract(QStringLiteral("HT6"), QStringLiteral("会签"), QStringLiteral("由甲方。乙方签字"));
+    for (qint64 id : {whole, apart, broken, latin, none, stop}) indexContract(id);
     const qint64 file = addAttachment(broken, QStringLiteral("条款.pdf"), QByteArray("pdf"));
     store(Source::Attachment, file, broken, QStringLiteral("条款.pdf"), {{1, QStringLiteral("第三条 违约\n责任条款")}});
     const qint64 quote = addAttachment(none, QStringLiteral("报价单.xyz"), QByteArray("?"));
@@ -146,6 +147,8 @@ TEST_F(FullTextStore, FindsExactlyTheContractsHoldingThePhrase)
         {"phrase with OCR spaces typed", "责任 条款", {broken}},
         {"contract name", "设备采购", {whole}},
         {"an attachment's file name", "报价单", {none}},
+        {"punctuation as typed", "甲方。乙方", {stop}},
+        {"other punctuation between the same words", "甲方，乙方", {}},
         {"nothing matches", "保密协议", {}},
         {"punctuation only", "，", {}},
     };
