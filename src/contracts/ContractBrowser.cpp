@@ -157,6 +157,9 @@ void ContractBrowser::connectHandlers()
     connect(ui->btnRefreshList, &QPushButton::clicked, this, [this] { onListTypeChanged(); });
     connect(ui->ComboBox1, &QComboBox::currentIndexChanged, this, [this] { onSearchFieldChanged(); });
     connect(ui->Edit1, &QLineEdit::textChanged, this, [this] { onSearchTextChanged(); });
+    connect(ui->Edit1, &QLineEdit::returnPressed, this, [this] {
+        if (ui->ComboBox1->currentIndex() == kFullTextSearchField) RefreshContracts();
+    });
     ui->SpeedButton1->setIcon(Icons::get("view-fullscreen"));
     connect(ui->SpeedButton1, &QToolButton::clicked, this, &ContractBrowser::navigationToggleRequested);
     connect(ui->BitBtn1, &QPushButton::clicked, this, [this] { RefreshContracts(); });
@@ -406,6 +409,9 @@ void ContractBrowser::onSearchFieldChanged()
 void ContractBrowser::onSearchTextChanged()
 {
     if (suspendSearch_) return;
+    // One character of the full text is in a great part of all texts: it is
+    // looked for on Enter or F3, not while the phrase is being typed.
+    if (ui->ComboBox1->currentIndex() == kFullTextSearchField && ui->Edit1->text().trimmed().size() == 1) return;
     // A refresh ran in this turn of the event loop: more keys may be queued
     // behind this one. Wait for them and refresh once with the latest text.
     if (searchSettle_->isActive()) {

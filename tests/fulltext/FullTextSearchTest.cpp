@@ -165,6 +165,18 @@ struct ScopeRow {
     QStringList expected;
 };
 
+TEST_F(FullTextWindow, OneCharacterIsLookedForOnEnterNotWhileTyping)
+{
+    const qint64 id = contract(QStringLiteral("租赁合同"));
+    contract(QStringLiteral("采购合同"));
+    store(Source::Contract, id, id, QStringLiteral("合同"), {{1, QStringLiteral("租金条款")}});
+    openWindow();
+    EXPECT_EQ(search(QStringLiteral("租")).size(), 2);  // still the whole list
+    QTest::keyClick(b().searchTextBox(), Qt::Key_Return);
+    EXPECT_EQ(b().QryMain().rowCount(), 1);
+    EXPECT_EQ(search(QStringLiteral("租金")), QStringList{QStringLiteral("租赁合同")});
+}
+
 TEST_F(FullTextWindow, ScopeAndOtherFiltersApplyToTheHits)
 {
     const qint64 holding[] = {
