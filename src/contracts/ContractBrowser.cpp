@@ -157,6 +157,9 @@ void ContractBrowser::connectHandlers()
     connect(ui->btnRefreshList, &QPushButton::clicked, this, [this] { onListTypeChanged(); });
     connect(ui->ComboBox1, &QComboBox::currentIndexChanged, this, [this] { onSearchFieldChanged(); });
     connect(ui->Edit1, &QLineEdit::textChanged, this, [this] { onSearchTextChanged(); });
+    connect(ui->Edit1, &QLineEdit::returnPressed, this, [this] {
+        if (ui->ComboBox1->currentIndex() == kFullTextSearchField) RefreshContracts();
+    });
     ui->SpeedButton1->setIcon(Icons::get("view-fullscreen"));
     connect(ui->SpeedButton1, &QToolButton::clicked, this, &ContractBrowser::navigationToggleRequested);
     connect(ui->BitBtn1, &QPushButton::clicked, this, [this] { RefreshContracts(); });
@@ -222,6 +225,7 @@ ContractFilter ContractBrowser::currentFilter() const
     f.deptList = AppState().DeptList;
     f.searchField = ui->ComboBox1->currentIndex();
     f.searchText = ui->Edit1->text().trimmed();
+    if (dmData && dmData->isConnected()) f.engine = dmData->ADOcnn().engine();
     if (QTreeWidgetItem* node = ui->tvTree->currentItem(); node && node->parent())
         f.categoryPath = TreeNodeData::of(node).likeCode;
     f.direction = ui->rbReceive->isChecked() ? 1 : ui->rbPay->isChecked() ? 2 : 0;
@@ -405,6 +409,9 @@ void ContractBrowser::onSearchFieldChanged()
 void ContractBrowser::onSearchTextChanged()
 {
     if (suspendSearch_) return;
+    // One character of the full text is in a great part of all texts: it is
+    // looked for on Enter or F3, not while the phrase is being typed.
+    if (ui->ComboBox1->currentIndex() == kFullTextSearchField && ui->Edit1->text().trimmed().size() == 1) return;
     // A refresh ran in this turn of the event loop: more keys may be queued
     // behind this one. Wait for them and refresh once with the latest text.
     if (searchSettle_->isActive()) {
@@ -445,6 +452,22 @@ void ContractBrowser::RebuildDetailKinds()
     if (curDetailTab_ > 0 && row < ui->ListView1->count())
         SelectDetailTab(ui->ListView1->item(row)->data(Qt::UserRole).toInt());
 }
+
+bool ContractBrowser::showDetailKind(int page)
+{
+    for (int i = 0; i < ui->ListView1->count(); ++i) {
+        QListWidgetItem* item = ui->ListView1->item(i);
+        if (page >= 0 && item->data(Qt::UserRole).toInt() != page) continue;
+        if (ui->ListView1->currentItem() == item) SelectDetailTab(item->data(Qt::UserRole).toInt());
+        else ui->ListView1->setCurrentItem(item);
+        return true;
+    }
+    return false;
+}
+
+QComboBox* ContractBrowser::searchFieldBox() const { return ui->ComboBox1; }
+QLineEdit* ContractBrowser::searchTextBox() const { return ui->Edit1; }
+void ContractBrowser::addDetailSidePanel(QWidget* panel) { ui->detailLayout->addWidget(panel); }
 
 void ContractBrowser::SelectDetailTab(int page)
 {

@@ -7,6 +7,8 @@
 
 namespace Ui { class ContractBrowser; }
 class DataGrid;
+class QComboBox;
+class QLineEdit;
 class QTimer;
 
 // The contract register as the main window shows it: the category tree and
@@ -30,6 +32,14 @@ public:
     void LoadTree();                      // reloads the contract-type tree (root selected)
     void RebuildDetailKinds();            // the detail-kind list by the operator's permissions
     void SelectDetailTab(int page);       // brings a detail page to the front and opens its list
+    // Brings a detail page to the front through its entry in the detail-kind
+    // list; false when the operator may not see that page. -1: the first entry.
+    bool showDetailKind(int page);
+
+    QComboBox* searchFieldBox() const;    // ComboBox1
+    QLineEdit* searchTextBox() const;     // Edit1
+    // Places a panel at the right of the detail pages.
+    void addDetailSidePanel(QWidget* panel);
 
     // Makes the contract with this F_ID the current row of the list; false when
     // the list (as filtered now) does not hold it.

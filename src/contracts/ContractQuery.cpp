@@ -1,6 +1,7 @@
 #include "contracts/ContractQuery.h"
 
 #include "data/DataDm.h"
+#include "fulltext/FullTextStore.h"
 
 SqlWithParams BuildContractQuery(const ContractFilter& f)
 {
@@ -20,6 +21,10 @@ SqlWithParams BuildContractQuery(const ContractFilter& f)
     if (f.searchField >= 0 && f.searchField < 6) {
         q.sql += QStringLiteral("and %1 like ? ESCAPE '\\' ").arg(QLatin1String(searchColumns[f.searchField]));
         q.params << LikeAnywhere(f.searchText);
+    } else if (f.searchField == kFullTextSearchField && !f.searchText.isEmpty()) {
+        const SqlWithParams ids = FullText::ContractIdsContaining(f.engine, f.searchText);
+        q.sql += QStringLiteral("and Contract.F_ID IN (%1) ").arg(ids.sql);
+        q.params += ids.params;
     }
     if (!f.categoryPath.isEmpty() && f.categoryPath != QLatin1String("\\\\"))
         q.sql += QStringLiteral("and ") + CategoryClause(QStringLiteral("f_type"), f.categoryPath, q.params);

@@ -15,6 +15,7 @@
 #include "data/Schema.h"
 #include "details/DetailTabs.h"
 #include "details/managers/Managers.h"
+#include "fulltext/FullTextWorkerControl.h"
 #include "maintenance/Maintenance.h"
 #include "platform/Compaction.h"
 #include "platform/Desktop.h"
@@ -82,7 +83,11 @@ void MainCommandHandlers::install()
     f->setCommandHandler(408, [f] { ShowBGdetailTJ(f); });
     f->setCommandHandler(501, [f, refresh] { if (ImportFromExcel(QStringLiteral("contract"), f)) refresh(); });
     f->setCommandHandler(502, [f] { ShowDataClear(f); });
-    f->setCommandHandler(503, [this, f] { CloseStartupDashboard(); ShowDataBack(f); });
+    // A restore needs the database alone: the document reading lets go of it meanwhile.
+    f->setCommandHandler(503, [this, f] {
+        CloseStartupDashboard();
+        RunWithoutReading(f, [f] { ShowDataBack(f); });
+    });
     f->setCommandHandler(504, [this] { Compact(); });
     f->setCommandHandler(505, [this] { ChooseDatabaseFolder(); });
     f->setCommandHandler(506, [f] { ImportFromExcel(QStringLiteral("client"), f); });
@@ -100,6 +105,7 @@ void MainCommandHandlers::install()
     connect(f, &TFrmMain::firstShown, this, &MainCommandHandlers::OpenStartupDashboard);
     connect(f, &TFrmMain::closing, this, &MainCommandHandlers::CloseStartupDashboard);
     InstallDetailTabs(f, b);
+    InstallFullText(f, b);
 }
 
 void MainCommandHandlers::OpenStartupDashboard()
@@ -229,7 +235,9 @@ void MainCommandHandlers::Compact()
     CloseStartupDashboard();
     closeChildWindows();
     // The database in use is compacted, wherever it is; the connection stays.
-    if (CompactDatabase(dmData->ADOcnn()))
+    bool compacted = false;
+    RunWithoutReading(frm_, [&compacted] { compacted = CompactDatabase(dmData->ADOcnn()); });
+    if (compacted)
         ShowMess(QStringLiteral("压缩数据库成功！"), MessInfo);
     else
         ShowMess(QStringLiteral("压缩数据库失败！"), MessError);

@@ -50,7 +50,7 @@ TEST_F(MainCommands, CommandsArePlacedAsTheCommandTableSays)
         {"mi300", "Action301 Action302 - Action303 Action307 Action304 Action305 Action306 Action308 Action309 "
                   "Action310 Action311"},
         {"mi400", "Action401 Action402 - Action403 Action404 Action405 Action406 Action407 Action408"},
-        {"mi500", "Action501 Action506 Action502 Action503 - Action504"},
+        {"mi500", "Action501 Action506 Action502 Action503 - Action504 - miFTpause miFTfailed"},
         {"miView", "miToolBar miNavTree miStatusBar"},
         {"miTools", "miCalc miNotepad"},
         {"miHelp", "miHelpFile miTip miFAQ - miReadme miWhatsNew - miAbout miWebSite"},
