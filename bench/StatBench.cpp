@@ -1,13 +1,16 @@
 // Receipt/payment statistics on the demo databases: the totals by contract and
 // by client end to end (statement, dataset, grid), against one hand-written
 // GROUP BY giving the same rows stepped through the bare engine API, and the
-// detail list (time and peak memory, and where its time goes).
+// detail list (time and peak memory, and where its time goes). The detail
+// list shows its first rows and reads the rest while idle: its time is to
+// the first painted screen with the count and the footers.
 #include "BenchData.h"
 
 #include "data/DataDm.h"
 #include "reports/ContractFilter.h"
 #include "reports/SKStatistics.h"
 #include "reports/SKTotalsList.h"
+#include "reports/StatListWindow.h"
 #include "reports/TfrmSKdetailTJ.h"
 #include "widgets/DataGrid.h"
 #include "widgets/DatasetModel.h"
@@ -83,7 +86,7 @@ void detail(benchmark::State& state)
         QApplication::processEvents();
         benchmark::DoNotOptimize(frm->grab().width());  // painted once with its list and footers
         state.PauseTiming();
-        rows = frm->list().rowCount();
+        rows = frm->shape()->statusText(2).section(QLatin1Char('/'), 1).toInt();
         datasetMB = static_cast<double>(frm->list().memoryBytes()) / (1024.0 * 1024.0);
         frm.reset();
         state.ResumeTiming();
@@ -97,14 +100,16 @@ void detail(benchmark::State& state)
 
 // Where the time of one "查询" goes, in CPU seconds of this process (steadier
 // than wall time on a shared machine), the page cache warm: the bare engine
-// stepping through the statement, the statement read into the dataset, the grid taking it, the
-// first paint, the sums of the four amount columns.
+// stepping through the whole statement, the whole statement read into a
+// dataset (what the rest of the list costs while idle), the first rows read,
+// the count and sums statement, the grid taking the first rows, the first
+// paint with its footers.
 void detailStages(benchmark::State& state)
 {
     auto c = BenchData::open(static_cast<int>(state.range(0)));
     const SqlWithParams q = SKDetailSql(BuildContractFilter({}, {}));
     benchmark::DoNotOptimize(BenchData::bareRead(*c, q.sql));  // warm the page cache: both reads below find it full
-    double stage[5] = {};
+    double stage[6] = {};
     const auto cpu = [] {
         timespec ts;
         clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
@@ -119,27 +124,28 @@ void detailStages(benchmark::State& state)
         };
         benchmark::DoNotOptimize(BenchData::bareRead(*c, q.sql));
         lap(0);
-        Dataset ds = OpenStatistics(*c, q);
+        benchmark::DoNotOptimize(OpenStatistics(*c, q).rowCount());
         lap(1);
+        Dataset ds;
+        auto reader = c->reader(q.sql, q.params);
+        benchmark::DoNotOptimize(reader->read(ds, TfrmSKdetailTJ::kFirstRows));
+        lap(2);
+        const SqlWithParams all = SKDetailSumsSql(BuildContractFilter({}, {}));
+        benchmark::DoNotOptimize(c->query(all.sql, all.params).rowCount());
+        lap(3);
         DataGrid grid;
         grid.resize(1200, 700);
         grid.setDataset(&ds);
         grid.refresh();
-        lap(2);
+        lap(4);
         grid.show();
         QApplication::processEvents();
         benchmark::DoNotOptimize(grid.grab().width());
-        lap(3);
-        double sum = 0;
-        for (int col = 0; col < grid.columnCount(); ++col)
-            if (grid.columns()[col].fieldName.endsWith(QLatin1String("Price"), Qt::CaseInsensitive))
-                sum += grid.model()->columnSum(col);
-        benchmark::DoNotOptimize(sum);
-        lap(4);
+        lap(5);
     }
     const double n = static_cast<double>(state.iterations());
-    const char* names[] = {"engineS", "queryS", "gridS", "paintS", "sumsS"};
-    for (int i = 0; i < 5; ++i) state.counters[names[i]] = stage[i] / n;
+    const char* names[] = {"engineS", "wholeS", "firstS", "totalsS", "gridS", "paintS"};
+    for (int i = 0; i < 6; ++i) state.counters[names[i]] = stage[i] / n;
 }
 }
 

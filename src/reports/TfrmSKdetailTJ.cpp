@@ -78,7 +78,7 @@ TfrmSKdetailTJ::TfrmSKdetailTJ(QWidget* parent) : QDialog(parent), ui(new Ui::Tf
     idle_ = new QTimer(this);
     idle_->setInterval(0);
     connect(idle_, &QTimer::timeout, this, [this] {
-        if (!ui->DBGridEh1->model()->readMore(kIdleRows)) idle_->stop();
+        if (!ui->DBGridEh1->model()->readMore(idleRows_)) idle_->stop();
     });
 }
 
@@ -87,6 +87,12 @@ TfrmSKdetailTJ::~TfrmSKdetailTJ()
     // The model may not call back into a reader being destroyed.
     ui->DBGridEh1->model()->setRowFeed(nullptr);
     delete ui;
+}
+
+void TfrmSKdetailTJ::setReadParts(int firstRows, int idleRows)
+{
+    firstRows_ = qMax(1, firstRows);
+    idleRows_ = qMax(1, idleRows);
 }
 
 DataGrid* TfrmSKdetailTJ::grid() const { return ui->DBGridEh1; }
@@ -109,7 +115,7 @@ int TfrmSKdetailTJ::compute()
     try {
         std::unique_ptr<Connection::Reader> reader = cnn.reader(q.sql, q.params);
         Dataset rows;
-        if (reader->read(rows, kFirstRows)) {
+        if (reader->read(rows, firstRows_)) {
             // On the file the open statement keeps other instances from
             // writing, so the sums read the same records as the list.
             const SqlWithParams all = SKDetailSumsSql(filter);

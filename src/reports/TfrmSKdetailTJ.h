@@ -36,6 +36,7 @@ public:
     // Rows read before the list is first shown, and then at a time while idle.
     static constexpr int kFirstRows = 500;
     static constexpr int kIdleRows = 20000;
+    void setReadParts(int firstRows, int idleRows);
 
 private:
     int compute();
@@ -46,4 +47,6 @@ private:
     Dataset QryMain;
     std::unique_ptr<Connection::Reader> reader_;
     QTimer* idle_ = nullptr;
+    int firstRows_ = kFirstRows;
+    int idleRows_ = kIdleRows;
 };
