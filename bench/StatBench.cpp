@@ -101,7 +101,8 @@ void detail(benchmark::State& state)
 // Where the time of one "查询" goes, in CPU seconds of this process (steadier
 // than wall time on a shared machine), the page cache warm: the bare engine
 // stepping through the whole statement, the whole statement read into a
-// dataset (what the rest of the list costs while idle), the first rows read,
+// dataset (what the rest of the list costs while idle), a title click's sort
+// of the whole list in memory, the first rows read,
 // the count and sums statement, the grid taking the first rows, the first
 // paint with its footers.
 void detailStages(benchmark::State& state)
@@ -109,7 +110,7 @@ void detailStages(benchmark::State& state)
     auto c = BenchData::open(static_cast<int>(state.range(0)));
     const SqlWithParams q = SKDetailSql(BuildContractFilter({}, {}));
     benchmark::DoNotOptimize(BenchData::bareRead(*c, q.sql));  // warm the page cache: both reads below find it full
-    double stage[6] = {};
+    double stage[7] = {};
     const auto cpu = [] {
         timespec ts;
         clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
@@ -124,28 +125,33 @@ void detailStages(benchmark::State& state)
         };
         benchmark::DoNotOptimize(BenchData::bareRead(*c, q.sql));
         lap(0);
-        benchmark::DoNotOptimize(OpenStatistics(*c, q).rowCount());
-        lap(1);
+        {
+            Dataset whole = OpenStatistics(*c, q);
+            lap(1);
+            whole.sort(QStringLiteral("F_skPrice ASC"));
+            lap(2);
+        }
+        lap(2);  // letting the whole list go counts with sorting it
         Dataset ds;
         auto reader = c->reader(q.sql, q.params);
         benchmark::DoNotOptimize(reader->read(ds, TfrmSKdetailTJ::kFirstRows));
-        lap(2);
+        lap(3);
         const SqlWithParams all = SKDetailSumsSql(BuildContractFilter({}, {}));
         benchmark::DoNotOptimize(c->query(all.sql, all.params).rowCount());
-        lap(3);
+        lap(4);
         DataGrid grid;
         grid.resize(1200, 700);
         grid.setDataset(&ds);
         grid.refresh();
-        lap(4);
+        lap(5);
         grid.show();
         QApplication::processEvents();
         benchmark::DoNotOptimize(grid.grab().width());
-        lap(5);
+        lap(6);
     }
     const double n = static_cast<double>(state.iterations());
-    const char* names[] = {"engineS", "wholeS", "firstS", "totalsS", "gridS", "paintS"};
-    for (int i = 0; i < 6; ++i) state.counters[names[i]] = stage[i] / n;
+    const char* names[] = {"engineS", "wholeS", "sortS", "firstS", "totalsS", "gridS", "paintS"};
+    for (int i = 0; i < 7; ++i) state.counters[names[i]] = stage[i] / n;
 }
 }
 
