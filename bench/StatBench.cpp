@@ -63,14 +63,16 @@ void groupBy(benchmark::State& state, const char* sql)
 
 // The window as the operator uses it: "查询" pressed on an empty filter, the
 // list painted with sum footers under the four amount columns (as a saved
-// layout gives them). The peak is the whole process's: run it apart.
+// layout gives them). The peak is the whole process's, after the window has
+// read the rest of the list while idle; firstPeakMB is the peak when the first
+// screen showed. Run it apart.
 void detail(benchmark::State& state)
 {
     TdmData dm;
     dmData = &dm;
     dm.attach(BenchData::open(static_cast<int>(state.range(0))));
     int rows = 0;
-    double datasetMB = 0;
+    double datasetMB = 0, firstPeakMB = 0, restS = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto frm = std::make_unique<TfrmSKdetailTJ>();
@@ -87,13 +89,21 @@ void detail(benchmark::State& state)
         benchmark::DoNotOptimize(frm->grab().width());  // painted once with its list and footers
         state.PauseTiming();
         rows = frm->shape()->statusText(2).section(QLatin1Char('/'), 1).toInt();
+        if (firstPeakMB == 0) firstPeakMB = BenchData::statusMB("VmHWM:");
+        QElapsedTimer rest;
+        rest.start();
+        while (frm->reading()) QApplication::processEvents();
+        restS = static_cast<double>(rest.elapsed()) / 1000.0;
         datasetMB = static_cast<double>(frm->list().memoryBytes()) / (1024.0 * 1024.0);
+        if (frm->list().rowCount() != rows) state.SkipWithError("the list read to its end differs from its count");
         frm.reset();
         state.ResumeTiming();
     }
     dmData = nullptr;
     state.counters["rows"] = rows;
     state.counters["datasetMB"] = datasetMB;
+    state.counters["firstPeakMB"] = firstPeakMB;
+    state.counters["restS"] = restS;  // wall seconds reading the rest while idle
     state.counters["peakMB"] = BenchData::statusMB("VmHWM:");
     if (rows <= 0) state.SkipWithError("the detail list showed no records");
 }
