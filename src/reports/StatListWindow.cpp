@@ -88,8 +88,8 @@ void StatListWindow::Query()
 {
     if (!setup_.query) return;
     // The count is of the rows shown: after a failed query that is the empty
-    // list, or the totals' previous result they keep.
-    // A list read in parts counts the rows it has not read yet too.
+    // list, or the totals' previous result they keep; otherwise the query's
+    // own, which counts the rows of a list read in parts not read yet too.
     const int count = setup_.query();
     const bool ok = count >= 0;
     const Dataset* shown = grid_->dataset();

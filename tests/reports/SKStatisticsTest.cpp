@@ -739,6 +739,23 @@ TEST_P(SKDetailFilter, ListsTheRecords)
     EXPECT_EQ(dates, expected);
 }
 
+TEST_P(SKDetailFilter, CountAndSumsAreThoseOfTheRows)
+{
+    ContractFilterValues v;
+    OperatorScope s;
+    GetParam().set(v, s);
+    const SqlWithParams filter = BuildContractFilter(v, s, TfrmSKdetailTJ::filterShape());
+    const Dataset rows = OpenStatistics(db(), SKDetailSql(filter));
+    const Dataset totals = OpenStatistics(db(), SKDetailSumsSql(filter));
+    ASSERT_EQ(totals.rowCount(), 1);
+    EXPECT_EQ(totals.integer(0, totals.fieldIndex(QStringLiteral("F_count"))), rows.rowCount());
+    for (const QString& f : SKDetailSummedFields()) {
+        double sum = 0;
+        for (int r = 0; r < rows.rowCount(); ++r) sum += rows.number(r, rows.fieldIndex(f));
+        EXPECT_DOUBLE_EQ(totals.number(0, totals.fieldIndex(f)), sum) << f.toStdString();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Filters, SKDetailFilter, ::testing::ValuesIn(kDetailCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
