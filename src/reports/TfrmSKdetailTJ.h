@@ -35,7 +35,7 @@ public:
 
     // Rows read before the list is first shown, and then at a time while idle.
     static constexpr int kFirstRows = 500;
-    static constexpr int kIdleRows = 20000;
+    static constexpr int kIdleRows = 10000;
     void setReadParts(int firstRows, int idleRows);
 
 private:
