@@ -1,13 +1,16 @@
 // Receipt/payment statistics on the demo databases: the totals by contract and
 // by client end to end (statement, dataset, grid), against one hand-written
 // GROUP BY giving the same rows stepped through the bare engine API, and the
-// detail list (time and peak memory, and where its time goes).
+// detail list (time and peak memory, and where its time goes). The detail
+// list shows its first rows and reads the rest while idle: its time is to
+// the first painted screen with the count and the footers.
 #include "BenchData.h"
 
 #include "data/DataDm.h"
 #include "reports/ContractFilter.h"
 #include "reports/SKStatistics.h"
 #include "reports/SKTotalsList.h"
+#include "reports/StatListWindow.h"
 #include "reports/TfrmSKdetailTJ.h"
 #include "widgets/DataGrid.h"
 #include "widgets/DatasetModel.h"
@@ -60,14 +63,16 @@ void groupBy(benchmark::State& state, const char* sql)
 
 // The window as the operator uses it: "查询" pressed on an empty filter, the
 // list painted with sum footers under the four amount columns (as a saved
-// layout gives them). The peak is the whole process's: run it apart.
+// layout gives them). The peak is the whole process's, after the window has
+// read the rest of the list while idle; firstPeakMB is the peak when the first
+// screen showed. Run it apart.
 void detail(benchmark::State& state)
 {
     TdmData dm;
     dmData = &dm;
     dm.attach(BenchData::open(static_cast<int>(state.range(0))));
     int rows = 0;
-    double datasetMB = 0;
+    double datasetMB = 0, firstPeakMB = 0, restS = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto frm = std::make_unique<TfrmSKdetailTJ>();
@@ -83,28 +88,39 @@ void detail(benchmark::State& state)
         QApplication::processEvents();
         benchmark::DoNotOptimize(frm->grab().width());  // painted once with its list and footers
         state.PauseTiming();
-        rows = frm->list().rowCount();
+        rows = frm->shape()->statusText(2).section(QLatin1Char('/'), 1).toInt();
+        if (firstPeakMB == 0) firstPeakMB = BenchData::statusMB("VmHWM:");
+        QElapsedTimer rest;
+        rest.start();
+        while (frm->reading()) QApplication::processEvents();
+        restS = static_cast<double>(rest.elapsed()) / 1000.0;
         datasetMB = static_cast<double>(frm->list().memoryBytes()) / (1024.0 * 1024.0);
+        if (frm->list().rowCount() != rows) state.SkipWithError("the list read to its end differs from its count");
         frm.reset();
         state.ResumeTiming();
     }
     dmData = nullptr;
     state.counters["rows"] = rows;
     state.counters["datasetMB"] = datasetMB;
+    state.counters["firstPeakMB"] = firstPeakMB;
+    state.counters["restS"] = restS;  // wall seconds reading the rest while idle
     state.counters["peakMB"] = BenchData::statusMB("VmHWM:");
     if (rows <= 0) state.SkipWithError("the detail list showed no records");
 }
 
 // Where the time of one "查询" goes, in CPU seconds of this process (steadier
 // than wall time on a shared machine), the page cache warm: the bare engine
-// stepping through the statement, the statement read into the dataset, the grid taking it, the
-// first paint, the sums of the four amount columns.
+// stepping through the whole statement, the whole statement read into a
+// dataset (what the rest of the list costs while idle), a title click's sort
+// of the whole list in memory, the first rows read,
+// the count and sums statement, the grid taking the first rows, the first
+// paint with its footers.
 void detailStages(benchmark::State& state)
 {
     auto c = BenchData::open(static_cast<int>(state.range(0)));
     const SqlWithParams q = SKDetailSql(BuildContractFilter({}, {}));
     benchmark::DoNotOptimize(BenchData::bareRead(*c, q.sql));  // warm the page cache: both reads below find it full
-    double stage[5] = {};
+    double stage[7] = {};
     const auto cpu = [] {
         timespec ts;
         clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
@@ -119,27 +135,33 @@ void detailStages(benchmark::State& state)
         };
         benchmark::DoNotOptimize(BenchData::bareRead(*c, q.sql));
         lap(0);
-        Dataset ds = OpenStatistics(*c, q);
-        lap(1);
+        {
+            Dataset whole = OpenStatistics(*c, q);
+            lap(1);
+            whole.sort(QStringLiteral("F_skPrice ASC"));
+            lap(2);
+        }
+        lap(2);  // letting the whole list go counts with sorting it
+        Dataset ds;
+        auto reader = c->reader(q.sql, q.params);
+        benchmark::DoNotOptimize(reader->read(ds, TfrmSKdetailTJ::kFirstRows));
+        lap(3);
+        const SqlWithParams all = SKDetailSumsSql(BuildContractFilter({}, {}));
+        benchmark::DoNotOptimize(c->query(all.sql, all.params).rowCount());
+        lap(4);
         DataGrid grid;
         grid.resize(1200, 700);
         grid.setDataset(&ds);
         grid.refresh();
-        lap(2);
+        lap(5);
         grid.show();
         QApplication::processEvents();
         benchmark::DoNotOptimize(grid.grab().width());
-        lap(3);
-        double sum = 0;
-        for (int col = 0; col < grid.columnCount(); ++col)
-            if (grid.columns()[col].fieldName.endsWith(QLatin1String("Price"), Qt::CaseInsensitive))
-                sum += grid.model()->columnSum(col);
-        benchmark::DoNotOptimize(sum);
-        lap(4);
+        lap(6);
     }
     const double n = static_cast<double>(state.iterations());
-    const char* names[] = {"engineS", "queryS", "gridS", "paintS", "sumsS"};
-    for (int i = 0; i < 5; ++i) state.counters[names[i]] = stage[i] / n;
+    const char* names[] = {"engineS", "wholeS", "sortS", "firstS", "totalsS", "gridS", "paintS"};
+    for (int i = 0; i < 7; ++i) state.counters[names[i]] = stage[i] / n;
 }
 }
 

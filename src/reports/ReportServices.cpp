@@ -6,6 +6,7 @@
 #include "reports/TfrmReportDesign.h"
 #include "reports/TfrmReportPreview.h"
 #include "widgets/DataGrid.h"
+#include "widgets/DatasetModel.h"
 #include "widgets/DateEdit.h"
 #include "widgets/ReportSources.h"
 
@@ -93,11 +94,14 @@ void DesignReport(const ReportJob& job)
 void PrintReport(const QString& name, DataGrid* list, ReportVariables variables, QWidget* parent)
 {
     if (!list || !list->dataset() || list->dataset()->isEmpty()) return;
+    // A list read in parts prints every row.
+    list->model()->readAll();
     PrintReport(ListReportJob(name, list, std::move(variables), parent));
 }
 
 void DesignReport(const QString& name, DataGrid* list, ReportVariables variables, QWidget* parent)
 {
+    if (list) list->model()->readAll();
     DesignReport(ListReportJob(name, list, std::move(variables), parent));
 }
 

@@ -48,14 +48,33 @@ SqlWithParams SKTotalsSql(bool byClient, const SqlWithParams& filter)
     return q;
 }
 
+namespace {
+// The detail list's statement with the given select list: the records of
+// existing contracts, then those of no existing contract, each half filtered.
+QString detailHalves(const QString& columns, const QString& filter)
+{
+    // The records of no existing contract are found by their link keys, read
+    // from the key index alone, instead of one look-up per record: a list
+    // whose first rows are these must not wait for every record to be read.
+    return columns + QStringLiteral("from Contract as c cross join t_SKrec as s Where s.F_cltID = c.F_cltID and (1=1) ")
+           + filter + QStringLiteral("union all ") + columns
+           + QStringLiteral("from t_SKrec as s left join Contract as c on s.F_cltID = c.F_cltID "
+                            "Where (s.F_cltID is null or s.F_cltID in (select k.F_cltID from "
+                            "(select distinct F_cltID from t_SKrec) as k where not exists "
+                            "(select 1 from Contract as x where x.F_cltID = k.F_cltID))) ")
+           + filter;
+}
+}
+
 SqlWithParams SKDetailSql(const SqlWithParams& filter)
 {
     // The records of existing contracts are read contract by contract in code
     // order (the code index), so only each contract's own few records are
-    // sorted by date; the records of no existing contract (no code: they come
-    // first) are read apart. Sorting the whole joined list instead held every
-    // wide row in the engine's sorter at once. The filter applies to both
-    // halves, so any filter on the contract drops the second one.
+    // sorted by date and the first rows come at once; the records of no
+    // existing contract (no code: they come first) are read apart. Sorting the
+    // whole joined list instead held every wide row in the engine's sorter
+    // before the first came out. The filter applies to both halves, so any
+    // filter on the contract drops the second one.
     const QString columns = QStringLiteral(
         "select s.F_date as F_date,s.F_oldcode,(s.F_ysPrice * c.F_SFflag) as F_ysPrice, s.F_ysDate,"
         "(s.F_skPrice * c.F_SFflag) as F_skPrice, s.F_skDate,(s.F_kpPrice * c.F_SFflag) as F_kpPrice,"
@@ -63,11 +82,31 @@ SqlWithParams SKDetailSql(const SqlWithParams& filter)
         "c.F_totalPrice, c.F_beginDate,c.F_endDate,c.F_client1,c.F_client2,c.F_fzr1, c.F_fzr2,c.F_status,"
         "c.F_GDflag,c.F_SFflag ");
     SqlWithParams q;
-    q.sql = columns + QStringLiteral("from Contract as c cross join t_SKrec as s Where s.F_cltID = c.F_cltID and (1=1) ")
-            + filter.sql + QStringLiteral("union all ") + columns
-            + QStringLiteral("from t_SKrec as s left join Contract as c on s.F_cltID = c.F_cltID "
-                             "Where not exists (select 1 from Contract as x where x.F_cltID = s.F_cltID) ")
-            + filter.sql + QStringLiteral("Order By F_code,F_date");
+    q.sql = detailHalves(columns, filter.sql) + QStringLiteral("Order By F_code,F_date");
+    q.params = filter.params + filter.params;
+    return q;
+}
+
+QStringList SKDetailSummedFields()
+{
+    return {QStringLiteral("F_ysPrice"), QStringLiteral("F_skPrice"), QStringLiteral("F_kpPrice"),
+            QStringLiteral("F_totalPrice"), QStringLiteral("F_GDflag"), QStringLiteral("F_SFflag")};
+}
+
+SqlWithParams SKDetailSumsSql(const SqlWithParams& filter)
+{
+    const QString columns = QStringLiteral(
+        "select (s.F_ysPrice * c.F_SFflag) as F_ysPrice,(s.F_skPrice * c.F_SFflag) as F_skPrice,"
+        "(s.F_kpPrice * c.F_SFflag) as F_kpPrice,c.F_totalPrice as F_totalPrice,c.F_GDflag as F_GDflag,"
+        "c.F_SFflag as F_SFflag ");
+    // sum() of no value is null: a list of records without a contract sums to 0.
+    SqlWithParams q;
+    q.sql = QStringLiteral(
+                "select count(*) as F_count,coalesce(sum(F_ysPrice),0) as F_ysPrice,"
+                "coalesce(sum(F_skPrice),0) as F_skPrice,coalesce(sum(F_kpPrice),0) as F_kpPrice,"
+                "coalesce(sum(F_totalPrice),0) as F_totalPrice,coalesce(sum(F_GDflag),0) as F_GDflag,"
+                "coalesce(sum(F_SFflag),0) as F_SFflag from (")
+            + detailHalves(columns, filter.sql) + QStringLiteral(") as t");
     q.params = filter.params + filter.params;
     return q;
 }

@@ -27,5 +27,11 @@ SqlWithParams SKTotalsSql(bool byClient, const SqlWithParams& filter);
 // records of no existing contract first, with empty contract columns.
 SqlWithParams SKDetailSql(const SqlWithParams& filter);
 
+// One row over the same records as SKDetailSql with the same filter: F_count,
+// the number of records, and under each name of SKDetailSummedFields() the sum
+// of that field over them (0 when there is none).
+SqlWithParams SKDetailSumsSql(const SqlWithParams& filter);
+QStringList SKDetailSummedFields();
+
 // Runs a statement; throws DbError.
 Dataset OpenStatistics(Connection& cnn, const SqlWithParams& q);

@@ -5,6 +5,7 @@
 #include "reports/ReportServices.h"
 #include "platform/Messages.h"
 #include "widgets/DataGrid.h"
+#include "widgets/DatasetModel.h"
 #include "widgets/GridLayout.h"
 #include "widgets/Icons.h"
 #include "widgets/RowLegend.h"
@@ -87,10 +88,12 @@ void StatListWindow::Query()
 {
     if (!setup_.query) return;
     // The count is of the rows shown: after a failed query that is the empty
-    // list, or the totals' previous result they keep.
-    const bool ok = setup_.query() >= 0;
+    // list, or the totals' previous result they keep; otherwise the query's
+    // own, which counts the rows of a list read in parts not read yet too.
+    const int count = setup_.query();
+    const bool ok = count >= 0;
     const Dataset* shown = grid_->dataset();
-    const int rows = shown ? shown->rowCount() : 0;
+    const int rows = ok ? count : shown ? shown->rowCount() : 0;
     SetNavButtonsEnabled(window_, ok || rows > 0);
     panels_[2]->setText(QStringLiteral("记录数/%1").arg(rows));
 }
@@ -111,6 +114,7 @@ void StatListWindow::First()
 
 void StatListWindow::Last()
 {
+    grid_->model()->readAll();
     if (grid_->dataset() && !grid_->dataset()->isEmpty()) grid_->setCurrentRow(grid_->dataset()->rowCount() - 1);
     setMoveButtons(true, false);
 }
@@ -130,6 +134,7 @@ void StatListWindow::Prior()
 void StatListWindow::Next()
 {
     const int row = grid_->currentRow();
+    if (row >= 0 && grid_->dataset() && row >= grid_->dataset()->rowCount() - 1) grid_->model()->readMore(1);
     const int count = grid_->dataset() ? grid_->dataset()->rowCount() : 0;
     if (row < 0 || row >= count - 1) {
         setMoveButtons(true, false);

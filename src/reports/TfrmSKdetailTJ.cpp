@@ -11,6 +11,9 @@
 #include "reports/StatListWindow.h"
 #include "reports/Statistics.h"
 #include "widgets/DataGrid.h"
+#include "widgets/DatasetModel.h"
+
+#include <QTimer>
 
 void ShowSKdetailTJ(QWidget* parent)
 {
@@ -69,9 +72,28 @@ TfrmSKdetailTJ::TfrmSKdetailTJ(QWidget* parent) : QDialog(parent), ui(new Ui::Tf
     shape_->paintPayableRows(QStringLiteral("F_SFflag"), true);
     shape_->start();
     ui->pnlFilter->initialise();
+
+    // The rest of a long list is read in parts between the user's events, so
+    // that the statement (and on the file its read lock) ends soon.
+    idle_ = new QTimer(this);
+    idle_->setInterval(0);
+    connect(idle_, &QTimer::timeout, this, [this] {
+        if (!ui->DBGridEh1->model()->readMore(idleRows_)) idle_->stop();
+    });
 }
 
-TfrmSKdetailTJ::~TfrmSKdetailTJ() { delete ui; }
+TfrmSKdetailTJ::~TfrmSKdetailTJ()
+{
+    // The model may not call back into a reader being destroyed.
+    ui->DBGridEh1->model()->setRowFeed(nullptr);
+    delete ui;
+}
+
+void TfrmSKdetailTJ::setReadParts(int firstRows, int idleRows)
+{
+    firstRows_ = qMax(1, firstRows);
+    idleRows_ = qMax(1, idleRows);
+}
 
 DataGrid* TfrmSKdetailTJ::grid() const { return ui->DBGridEh1; }
 
@@ -79,14 +101,59 @@ ContractFilterPanel* TfrmSKdetailTJ::filter() const { return ui->pnlFilter; }
 
 int TfrmSKdetailTJ::compute()
 {
-    const SqlWithParams q = SKDetailSql(BuildContractFilter(ui->pnlFilter->values(), OperatorScope::current(), filterShape()));
+    const SqlWithParams filter = BuildContractFilter(ui->pnlFilter->values(), OperatorScope::current(), filterShape());
+    const SqlWithParams q = SKDetailSql(filter);
     // The list shown is let go before the next is read: a million records are
     // not held twice.
+    idle_->stop();
+    reader_.reset();
     QryMain = Dataset();
-    ui->DBGridEh1->refresh();
-    // A failed query is reported and leaves the list closed.
-    const bool ok = dmData->OpenQuery(q.sql, QryMain, q.params);
     ui->DBGridEh1->setDataset(&QryMain);
-    ui->DBGridEh1->refresh();
-    return ok ? QryMain.rowCount() : -1;
+    Connection& cnn = dmData->ADOcnn();
+    int count = 0;
+    QHash<QString, double> sums;
+    try {
+        std::unique_ptr<Connection::Reader> reader = cnn.reader(q.sql, q.params);
+        Dataset rows;
+        if (reader->read(rows, firstRows_)) {
+            // On the file the open statement keeps other instances from
+            // writing, so the sums read the same records as the list.
+            const SqlWithParams all = SKDetailSumsSql(filter);
+            const Dataset totals = cnn.query(all.sql, all.params);
+            count = static_cast<int>(totals.integer(0, totals.fieldIndex(QStringLiteral("F_count"))));
+            for (const QString& f : SKDetailSummedFields()) sums.insert(f, totals.number(0, totals.fieldIndex(f)));
+            reader_ = std::move(reader);
+        } else {
+            count = rows.rowCount();
+        }
+        QryMain = std::move(rows);
+    } catch (const DbError& e) {
+        // A failed query is reported and leaves the list closed.
+        reader_.reset();
+        QryMain = Dataset();
+        ui->DBGridEh1->setDataset(&QryMain);
+        ShowMess(QStringLiteral("打开操作失败，请检查数据连接... ") + QLatin1Char('\n') + e.message(), MessError);
+        return -1;
+    }
+    ui->DBGridEh1->setDataset(&QryMain);
+    if (reader_) {
+        DatasetModel* model = ui->DBGridEh1->model();
+        model->setRowFeed([this](int maxRows) { return readRows(maxRows); });
+        model->setFieldSums(sums);
+        idle_->start();
+    }
+    return count;
+}
+
+bool TfrmSKdetailTJ::readRows(int maxRows)
+{
+    if (!reader_) return false;
+    try {
+        if (reader_->read(QryMain, maxRows)) return true;
+    } catch (const DbError& e) {
+        ShowMess(QStringLiteral("打开操作失败，请检查数据连接... ") + QLatin1Char('\n') + e.message(), MessError);
+    }
+    reader_.reset();
+    idle_->stop();
+    return false;
 }

@@ -58,6 +58,9 @@ public:
 protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override
     {
+        // The last row of a list read in parts is the last of all its rows.
+        if (action == MoveEnd)
+            if (auto* m = qobject_cast<DatasetModel*>(model())) m->readAll();
         const int rows = model() ? model()->rowCount() : 0;
         if (rows > 0 && (action == MoveHome || action == MoveEnd)) {
             const int col = currentIndex().isValid() ? currentIndex().column() : firstVisibleColumn();
@@ -285,6 +288,8 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent), d(new Private)
         d->header->viewport()->update();
         const QString field = d->columns[col].fieldName;
         if (!d->ds || isMemoField(field)) return;
+        // All rows are sorted, not only those read so far.
+        d->model->readAll();
         d->ds->sort(next == MarkNone ? QString() : field + (next == MarkAsc ? QStringLiteral(" ASC") : QStringLiteral(" DESC")));
         const int row = d->ds->recNo();
         d->quiet = true;
@@ -654,6 +659,7 @@ void DataGrid::setSortSpec(const QString& spec)
     }
     d->header->viewport()->update();
     if (!d->ds) return;
+    d->model->readAll();
     d->ds->sort(spec);
     const int row = d->ds->recNo();
     d->quiet = true;

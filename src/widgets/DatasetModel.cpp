@@ -29,10 +29,18 @@ QVariant valueForField(const FieldInfo& f, const QVariant& input)
 
 DatasetModel::DatasetModel(QObject* parent) : QAbstractTableModel(parent) {}
 
+namespace {
+// Rows read at a time when the view reaches the end of those shown.
+constexpr int kFetchRows = 2000;
+}
+
 void DatasetModel::setDataset(Dataset* ds)
 {
     beginResetModel();
     ds_ = ds;
+    feed_ = nullptr;
+    fed_ = false;
+    fieldSums_.clear();
     bindFields();
     endResetModel();
 }
@@ -95,6 +103,56 @@ void DatasetModel::reload()
     endResetModel();
 }
 
+void DatasetModel::setRowFeed(RowFeed feed)
+{
+    feed_ = std::move(feed);
+    fed_ = true;
+    shown_ = ds_ ? ds_->rowCount() : 0;
+}
+
+bool DatasetModel::readMore(int maxRows)
+{
+    if (!feed_ || !ds_) return false;
+    // The feed is dropped before it runs: a failing read ends the list where it is.
+    RowFeed feed = std::move(feed_);
+    feed_ = nullptr;
+    const bool more = feed(maxRows);
+    if (more) feed_ = std::move(feed);
+    const int rows = ds_->rowCount();
+    bool kindsSettled = false;
+    for (int f = 0; f < kinds_.size() && f < ds_->fieldCount(); ++f) kindsSettled |= kinds_[f] != ds_->field(f).kind;
+    if (kindsSettled) {
+        // Formats and alignment follow the kinds: bound again, the rows shown kept.
+        const int shown = shown_;
+        bindFields();
+        shown_ = shown;
+        if (shown_ > 0 && columnCount() > 0) emit dataChanged(index(0, 0), index(shown_ - 1, columnCount() - 1));
+    }
+    if (rows > shown_) {
+        beginInsertRows({}, shown_, rows - 1);
+        shown_ = rows;
+        endInsertRows();
+        sumValid_.fill(false);
+        emit valuesChanged();
+    }
+    return more;
+}
+
+void DatasetModel::setFieldSums(const QHash<QString, double>& sums)
+{
+    fieldSums_.clear();
+    for (auto it = sums.begin(); it != sums.end(); ++it) fieldSums_.insert(it.key().toLower(), it.value());
+    sumValid_.fill(false);
+    emit valuesChanged();
+}
+
+bool DatasetModel::canFetchMore(const QModelIndex& parent) const { return !parent.isValid() && feed_; }
+
+void DatasetModel::fetchMore(const QModelIndex& parent)
+{
+    if (!parent.isValid()) readMore(kFetchRows);
+}
+
 void DatasetModel::rowChanged(int row)
 {
     colorRow_ = -1;
@@ -127,6 +185,10 @@ void DatasetModel::bindFields()
             && IsAmountField(columns_[c].fieldName);
         amountTextColumn_[c] = amountTextFields_.contains(columns_[c].fieldName.trimmed().toLower());
     }
+    kinds_.clear();
+    if (ds_)
+        for (const FieldInfo& f : ds_->fields()) kinds_.append(f.kind);
+    if (ds_) shown_ = ds_->rowCount();
     colorRow_ = -1;
     sums_.fill(0.0, columns_.size());
     sumValid_.fill(false, columns_.size());
@@ -212,7 +274,9 @@ double DatasetModel::columnSum(int col) const
     if (sumValid_[col]) return sums_[col];
     double sum = 0;
     const int field = fieldOf(col);
-    if (field >= 0)
+    const auto known = fieldSums_.constFind(columns_[col].fieldName.trimmed().toLower());
+    if (known != fieldSums_.constEnd()) sum = *known;
+    else if (field >= 0)
         for (int r = 0, n = ds_->rowCount(); r < n; ++r)
             if (!ds_->isNull(r, field)) sum += ds_->number(r, field);
     sums_[col] = sum;
@@ -222,7 +286,8 @@ double DatasetModel::columnSum(int col) const
 
 int DatasetModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() || !ds_ ? 0 : ds_->rowCount();
+    if (parent.isValid() || !ds_) return 0;
+    return fed_ ? shown_ : ds_->rowCount();
 }
 
 int DatasetModel::columnCount(const QModelIndex& parent) const

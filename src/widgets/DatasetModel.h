@@ -4,6 +4,7 @@
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QHash>
 #include <QSet>
 #include <QVector>
 #include <functional>
@@ -33,6 +34,21 @@ public:
     void setEditable(bool on);
     bool editable() const { return editable_; }
 
+    // A list read in parts. The dataset holds the rows read so far; the feed
+    // reads up to maxRows more into it (0: all that remain) and returns whether
+    // rows remain. The view asks for more at the end of what it shows, and
+    // anything that needs every row (sorting, the last row) reads the rest
+    // first. Replacing the dataset drops the feed.
+    using RowFeed = std::function<bool(int maxRows)>;
+    void setRowFeed(RowFeed feed);
+    bool rowsPending() const { return bool(feed_); }
+    // Reads the next part (0: the rest) and shows it; returns whether rows remain.
+    bool readMore(int maxRows);
+    void readAll() { readMore(0); }
+    // Sums over every row of the list, read yet or not, by field name: the
+    // footer shows these instead of the sums of the rows read.
+    void setFieldSums(const QHash<QString, double>& sums);
+
     // The dataset was reopened or re-sorted: drops every cached value.
     void reload();
     void rowChanged(int row);
@@ -59,6 +75,8 @@ public:
     static QString cellText(const Dataset& ds, int row, int field, const QString& displayFormat,
                             bool emptyDate);
 
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -85,6 +103,11 @@ private:
     QSet<QString> emptyDateFields_;  // lower case
     RowColor rowColor_;
     bool editable_ = false;
+    RowFeed feed_;
+    bool fed_ = false;  // rows come in parts: the view sees shown_ of them
+    int shown_ = 0;
+    QVector<FieldKind> kinds_;  // as bound: a part may settle a kind the first left open
+    QHash<QString, double> fieldSums_;  // lower case
 
     // Painting asks for foreground and background of every cell of a row in turn:
     // the row's colours are asked of the callback once.

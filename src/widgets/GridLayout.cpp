@@ -174,6 +174,8 @@ bool ExportGridToExcel(DataGrid* grid, const QString& sheetTitle, bool visible)
     if (path.isEmpty()) return false;
     if (!path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive)) path += QStringLiteral(".xlsx");
 
+    // Every row of a list read in parts is written.
+    grid->model()->readAll();
     const QVector<GridColumn>& cols = grid->columns();
     const DatasetModel* model = grid->model();
     const Dataset* ds = grid->dataset();

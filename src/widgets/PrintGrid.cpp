@@ -46,6 +46,8 @@ QColor colourOf(const QVariant& v)
 GridSnapshot takeSnapshot(DataGrid* grid)
 {
     GridSnapshot s;
+    // Every row of a list read in parts is printed.
+    grid->model()->readAll();
     QVector<int> shown;
     for (int c = 0; c < grid->columnCount(); ++c) {
         const GridColumn& col = grid->columns()[c];

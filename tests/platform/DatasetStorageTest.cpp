@@ -84,3 +84,53 @@ TEST_F(DatasetStorage, RepeatedValuesReadBackAsStored)
 }
 
 }  // namespace
+
+namespace {
+// Rows read before the first part ends, and each part after.
+struct PartsCase {
+    const char* name;
+    int first, then;
+};
+
+const PartsCase kPartsCases[] = {
+    {"OneAtATime", 1, 1},
+    {"FirstPartHoldsAll", 10, 1},
+    {"UnevenParts", 2, 3},
+    {"AllAtOnce", 0, 0},
+};
+
+class ReaderParts : public KorvanTest, public ::testing::WithParamInterface<PartsCase> {};
+}
+
+TEST_P(ReaderParts, GiveTheRowsOfOneQuery)
+{
+    // The kind of an expression comes from its first value that is not null:
+    // the first rows here have none.
+    db().exec(QStringLiteral("insert into t_SKrec(F_cltID,F_OldCode,F_SKprice,F_date) values"
+                             "(1,'a',null,'2026-01-01'),(2,'b',null,null),(3,'c',2.5,'2026-01-03'),"
+                             "(4,'d',-1,'2026-01-04'),(5,null,7,'2026-01-05')"));
+    const QString sql = QStringLiteral("select F_cltID,F_OldCode,F_SKprice * 2 as twice,F_date from t_SKrec "
+                                       "where F_cltID > ? order by F_cltID");
+    const Dataset whole = db().query(sql, {0});
+    ASSERT_EQ(whole.rowCount(), 5);
+    auto reader = db().reader(sql, {0});
+    Dataset parts;
+    bool more = reader->read(parts, GetParam().first);
+    for (int guard = 0; more && guard < 10; ++guard) more = reader->read(parts, GetParam().then);
+    EXPECT_FALSE(more);
+    EXPECT_FALSE(reader->read(parts, 1));  // past the end nothing more comes
+    ASSERT_EQ(parts.rowCount(), whole.rowCount());
+    ASSERT_EQ(parts.fieldCount(), whole.fieldCount());
+    for (int c = 0; c < whole.fieldCount(); ++c) {
+        EXPECT_EQ(parts.field(c).name, whole.field(c).name);
+        EXPECT_EQ(parts.field(c).kind, whole.field(c).kind) << c;
+        for (int r = 0; r < whole.rowCount(); ++r) EXPECT_EQ(parts.value(r, c), whole.value(r, c)) << r << "," << c;
+    }
+    // Read to its end, the statement lets go of the database.
+    auto other = secondConnection();
+    other->setBusyTimeout(200);
+    EXPECT_NO_THROW(other->exec(QStringLiteral("insert into t_SKrec(F_cltID) values(9)")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ReaderParts, ::testing::ValuesIn(kPartsCases),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -9,11 +9,17 @@
 #include "reports/TfrmSKdetailTJ.h"
 #include "reports/TfrmSKtotalTJ.h"
 #include "widgets/DataGrid.h"
+#include "widgets/DatasetModel.h"
 #include "widgets/RowLegend.h"
 #include "widgets/DateEdit.h"
 
 #include <QBrush>
 #include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
@@ -579,6 +585,126 @@ TEST_F(SKStatistics, DetailSignsPaintsAndBlanks)
     EXPECT_EQ(w.frm.shape()->statusText(2), QStringLiteral("记录数/4"));
 }
 
+// --- a long list, read in parts ---
+
+// The detail window reading one record before it shows the list and one at a
+// time after. On the server the whole list comes at once.
+struct PartsWindow : Window<TfrmSKdetailTJ> {
+    PartsWindow() { frm.setReadParts(1, 1); }
+    void queryInParts()
+    {
+        query();
+        if (!KorvanTest::onServer()) {
+            ASSERT_EQ(frm.list().rowCount(), 1);
+            ASSERT_TRUE(frm.reading());
+        }
+    }
+    QString date(int row) const
+    {
+        DataGrid* g = frm.grid();
+        return g->displayText(row, g->columnOfField(QStringLiteral("F_date")));
+    }
+    // Record dates of the rows the grid shows, in order.
+    QStringList dates() const
+    {
+        QStringList out;
+        for (int r = 0; r < frm.grid()->model()->rowCount(); ++r) out << date(r);
+        return out;
+    }
+};
+
+TEST_F(SKStatistics, ListReadInPartsCountsAndSumsEveryRecord)
+{
+    PartsWindow w;
+    ASSERT_NO_FATAL_FAILURE(w.queryInParts());
+    DataGrid* g = w.frm.grid();
+    auto footer = [&](const char* f) { return g->footerText(g->columnOfField(QString::fromLatin1(f))); };
+    // Receivables minus payables over all four records, the unread ones too.
+    EXPECT_EQ(footer("F_ysPrice"), QStringLiteral("4,400.00"));
+    EXPECT_EQ(footer("F_skPrice"), QStringLiteral("4,500.00"));
+    EXPECT_EQ(footer("F_kpPrice"), QStringLiteral("3,500.00"));
+    EXPECT_EQ(footer("F_code"), QStringLiteral("合计"));
+    EXPECT_EQ(w.frm.shape()->statusText(2), QStringLiteral("记录数/4"));
+}
+
+struct AllRowsCase {
+    const char* name;
+    std::function<void(PartsWindow&)> act;
+    std::vector<const char*> shown;  // record dates of the rows shown afterwards, in order
+    const char* current;             // the current row's record date
+};
+
+// In statement order: the record of no contract, HT-A's two, HT-C's one.
+const AllRowsCase kAllRowsCases[] = {
+    {"TitleClickSortsEveryRecord",
+     [](PartsWindow& w) { emit w.frm.grid()->view()->horizontalHeader()->sectionClicked(w.frm.grid()->columnOfField(QStringLiteral("F_date"))); },
+     {"2026-02-15", "2026-03-05", "2026-03-10", "2026-03-20"}, "2026-03-10"},
+    {"SecondClickSortsDescending",
+     [](PartsWindow& w) {
+         const int col = w.frm.grid()->columnOfField(QStringLiteral("F_date"));
+         emit w.frm.grid()->view()->horizontalHeader()->sectionClicked(col);
+         emit w.frm.grid()->view()->horizontalHeader()->sectionClicked(col);
+     },
+     {"2026-03-20", "2026-03-10", "2026-03-05", "2026-02-15"}, "2026-03-10"},
+    {"EndKeyGoesToTheLastRecord", [](PartsWindow& w) { QTest::keyClick(w.frm.grid()->view(), Qt::Key_End); },
+     {"2026-03-10", "2026-02-15", "2026-03-05", "2026-03-20"}, "2026-03-20"},
+    {"LastButtonGoesToTheLastRecord", [](PartsWindow& w) { w.child<QToolButton>("tbLast")->click(); },
+     {"2026-03-10", "2026-02-15", "2026-03-05", "2026-03-20"}, "2026-03-20"},
+    {"NextButtonGoesPastTheRowsRead", [](PartsWindow& w) { w.child<QToolButton>("tbNext")->click(); }, {}, "2026-02-15"},
+};
+
+class SKDetailAllRows : public SKStatistics, public ::testing::WithParamInterface<AllRowsCase> {};
+
+TEST_P(SKDetailAllRows, ActOnEveryRecord)
+{
+    PartsWindow w;
+    ASSERT_NO_FATAL_FAILURE(w.queryInParts());
+    GetParam().act(w);
+    if (!GetParam().shown.empty()) {
+        QStringList expected;
+        for (const char* d : GetParam().shown) expected << QString::fromLatin1(d);
+        EXPECT_EQ(w.dates(), expected);
+    }
+    EXPECT_EQ(w.date(w.frm.grid()->currentRow()), QString::fromLatin1(GetParam().current));
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, SKDetailAllRows, ::testing::ValuesIn(kAllRowsCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SKStatistics, ListReadInPartsExportsEveryRecord)
+{
+    PartsWindow w;
+    ASSERT_NO_FATAL_FAILURE(w.queryInParts());
+    const QString file = QDir(home()).filePath(QStringLiteral("明细.xlsx"));
+    desktop.answers.push_back(file);
+    w.child<QToolButton>("tbExpert")->click();
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), file, QStringLiteral("xl/worksheets/sheet1.xml")});
+    ASSERT_TRUE(unzip.waitForFinished(5000));
+    const QByteArray sheet = unzip.readAllStandardOutput();
+    // The row of column titles and the four records.
+    int lastRow = 0;
+    QRegularExpressionMatchIterator it = QRegularExpression(QStringLiteral("<row r=\"(\\d+)\"")).globalMatch(QString::fromUtf8(sheet));
+    while (it.hasNext()) lastRow = qMax(lastRow, it.next().captured(1).toInt());
+    EXPECT_EQ(lastRow, 5);
+}
+
+TEST_F(SKStatistics, IdleReadingFinishesAndLetsOtherInstancesWrite)
+{
+    PartsWindow w;
+    ASSERT_NO_FATAL_FAILURE(w.queryInParts());
+    QElapsedTimer waited;
+    waited.start();
+    while (w.frm.reading() && waited.elapsed() < 5000) QCoreApplication::processEvents();
+    EXPECT_FALSE(w.frm.reading());
+    EXPECT_EQ(w.dates(), (QStringList{QStringLiteral("2026-03-10"), QStringLiteral("2026-02-15"),
+                                      QStringLiteral("2026-03-05"), QStringLiteral("2026-03-20")}));
+    // The list's statement has ended: another instance can write.
+    auto other = secondConnection();
+    other->setBusyTimeout(200);
+    EXPECT_NO_THROW(other->exec(QStringLiteral("insert into t_SKrec(F_cltID,F_date) values(2,'2026-04-01')")));
+}
+
 struct DetailCase {
     const char* name;
     std::function<void(ContractFilterValues&, OperatorScope&)> set;
@@ -611,6 +737,23 @@ TEST_P(SKDetailFilter, ListsTheRecords)
     QStringList expected;
     for (const char* d : GetParam().dates) expected << QString::fromLatin1(d);
     EXPECT_EQ(dates, expected);
+}
+
+TEST_P(SKDetailFilter, CountAndSumsAreThoseOfTheRows)
+{
+    ContractFilterValues v;
+    OperatorScope s;
+    GetParam().set(v, s);
+    const SqlWithParams filter = BuildContractFilter(v, s, TfrmSKdetailTJ::filterShape());
+    const Dataset rows = OpenStatistics(db(), SKDetailSql(filter));
+    const Dataset totals = OpenStatistics(db(), SKDetailSumsSql(filter));
+    ASSERT_EQ(totals.rowCount(), 1);
+    EXPECT_EQ(totals.integer(0, totals.fieldIndex(QStringLiteral("F_count"))), rows.rowCount());
+    for (const QString& f : SKDetailSummedFields()) {
+        double sum = 0;
+        for (int r = 0; r < rows.rowCount(); ++r) sum += rows.number(r, rows.fieldIndex(f));
+        EXPECT_DOUBLE_EQ(totals.number(0, totals.fieldIndex(f)), sum) << f.toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Filters, SKDetailFilter, ::testing::ValuesIn(kDetailCases),

@@ -10,6 +10,29 @@ std::atomic<int> toolWait{10 * 60 * 1000};
 
 Connection::~Connection() = default;
 
+namespace {
+class WholeReader final : public Connection::Reader {
+public:
+    WholeReader(std::function<Dataset()> fetch) : fetch_(std::move(fetch)) {}
+    bool read(Dataset& into, int) override
+    {
+        if (fetch_) {
+            into = fetch_();
+            fetch_ = nullptr;
+        }
+        return false;
+    }
+
+private:
+    std::function<Dataset()> fetch_;
+};
+}
+
+std::unique_ptr<Connection::Reader> Connection::openReader(const QString& sql, const QVariantList& params)
+{
+    return std::make_unique<WholeReader>([this, sql, params] { return fetch(sql, params, {}); });
+}
+
 void Connection::requery(Dataset& ds)
 {
     ds = fetch(ds.sql(), ds.params(), ds.namedParams());

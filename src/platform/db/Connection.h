@@ -67,6 +67,23 @@ public:
     // Runs a script of several statements with no values (schema creation).
     virtual void execScript(const QString& sql) = 0;
 
+    // Reads a result in parts, for a list shown before all its rows are read.
+    // It must not outlive its connection. On the file engine the statement
+    // stays open until the last row is read or the reader is dropped, and
+    // while it is open other program instances cannot write: read the rest
+    // soon. The server hands the whole result at the first read.
+    class Reader {
+    public:
+        virtual ~Reader() = default;
+        // Appends up to maxRows rows (0: all that remain) to `into`, whose
+        // fields the first read sets; returns whether rows remain. Throws DbError.
+        virtual bool read(Dataset& into, int maxRows) = 0;
+    };
+    std::unique_ptr<Reader> reader(const QString& sql, const QVariantList& params = {})
+    {
+        return openReader(sql, params);
+    }
+
     // A statement prepared once and run many times with new values (bulk
     // inserts). It must not outlive its connection.
     class Prepared {
@@ -198,6 +215,8 @@ protected:
     virtual void run(const QString& sql, const QVariantList& params, const QVariantMap& named) = 0;
     virtual Dataset fetch(const QString& sql, const QVariantList& params, const QVariantMap& named) = 0;
     virtual std::unique_ptr<Prepared::Statement> prepareStatement(const QString& sql) = 0;
+    // By default the whole result at the first read.
+    virtual std::unique_ptr<Reader> openReader(const QString& sql, const QVariantList& params);
     virtual void beginTransaction(bool immediate) = 0;
     virtual void commitTransaction() = 0;
     virtual void rollbackQuietly() noexcept = 0;

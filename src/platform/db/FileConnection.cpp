@@ -67,6 +67,11 @@ struct FileConnection::Stmt {
     sqlite3_stmt* s = nullptr;
     Stmt() = default;
     Stmt(Stmt&& o) noexcept : s(o.s) { o.s = nullptr; }
+    Stmt& operator=(Stmt&& o) noexcept
+    {
+        std::swap(s, o.s);
+        return *this;
+    }
     ~Stmt() { if (s) sqlite3_finalize(s); }
 };
 
@@ -263,44 +268,82 @@ void FileConnection::run(const QString& sql, const QVariantList& params, const Q
     if (rc != SQLITE_DONE) fail(rc, sql);
 }
 
+// Steps a statement into a dataset, a part at a time. The statement is
+// finished (and its read lock let go) as soon as the last row is read.
+class FileReader final : public Connection::Reader {
+public:
+    FileReader(const FileConnection* c, const QString& sql, const QVariantList& params, const QVariantMap& named)
+        : c_(c), sql_(sql), params_(params), named_(named)
+    {
+        st_ = c->prepare(sql);
+        c->bindTo(st_.s, params, named);
+    }
+    ~FileReader() override = default;
+
+    bool read(Dataset& ds, int maxRows) override
+    {
+        if (!st_.s) return false;
+        const int cols = sqlite3_column_count(st_.s);
+        if (first_) {
+            first_ = false;
+            QVector<FieldInfo> fields(cols);
+            for (int c = 0; c < cols; ++c) {
+                fields[c].name = QString::fromUtf8(sqlite3_column_name(st_.s, c));
+                fields[c].kind = kindOfDeclared(sqlite3_column_decltype(st_.s, c));
+            }
+            ds.setFields(std::move(fields));
+            ds.setSource(sql_, params_, named_);
+        }
+        int rc = SQLITE_ROW;
+        for (int n = 0; maxRows <= 0 || n < maxRows; ++n) {
+            if ((rc = sqlite3_step(st_.s)) != SQLITE_ROW) break;
+            for (int c = 0; c < cols; ++c) {
+                switch (sqlite3_column_type(st_.s, c)) {
+                case SQLITE_INTEGER: ds.appendInteger(c, sqlite3_column_int64(st_.s, c)); break;
+                case SQLITE_FLOAT: ds.appendReal(c, sqlite3_column_double(st_.s, c)); break;
+                case SQLITE_TEXT: {
+                    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st_.s, c));
+                    ds.appendText(c, p, sqlite3_column_bytes(st_.s, c));
+                    break;
+                }
+                case SQLITE_BLOB: {
+                    const void* p = sqlite3_column_blob(st_.s, c);
+                    ds.appendBlob(c, p, sqlite3_column_bytes(st_.s, c));
+                    break;
+                }
+                default: ds.appendNull(c); break;
+                }
+            }
+            ds.finishRow();
+        }
+        ds.resolveUnknownKinds();
+        if (rc == SQLITE_ROW) return true;
+        // Finished once the error is read, also when it throws.
+        const FileConnection::Stmt done = std::move(st_);
+        if (rc != SQLITE_DONE) c_->fail(rc, sql_);
+        ds.squeeze();
+        return false;
+    }
+
+private:
+    const FileConnection* c_;
+    QString sql_;
+    QVariantList params_;
+    QVariantMap named_;
+    FileConnection::Stmt st_;
+    bool first_ = true;
+};
+
 Dataset FileConnection::fetch(const QString& sql, const QVariantList& params, const QVariantMap& named)
 {
-    Stmt st = prepare(sql);
-    bindTo(st.s, params, named);
     Dataset ds;
-    const int cols = sqlite3_column_count(st.s);
-    QVector<FieldInfo> fields(cols);
-    for (int c = 0; c < cols; ++c) {
-        fields[c].name = QString::fromUtf8(sqlite3_column_name(st.s, c));
-        fields[c].kind = kindOfDeclared(sqlite3_column_decltype(st.s, c));
-    }
-    ds.setFields(std::move(fields));
-    int rc;
-    while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
-        for (int c = 0; c < cols; ++c) {
-            switch (sqlite3_column_type(st.s, c)) {
-            case SQLITE_INTEGER: ds.appendInteger(c, sqlite3_column_int64(st.s, c)); break;
-            case SQLITE_FLOAT: ds.appendReal(c, sqlite3_column_double(st.s, c)); break;
-            case SQLITE_TEXT: {
-                const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st.s, c));
-                ds.appendText(c, p, sqlite3_column_bytes(st.s, c));
-                break;
-            }
-            case SQLITE_BLOB: {
-                const void* p = sqlite3_column_blob(st.s, c);
-                ds.appendBlob(c, p, sqlite3_column_bytes(st.s, c));
-                break;
-            }
-            default: ds.appendNull(c); break;
-            }
-        }
-        ds.finishRow();
-    }
-    if (rc != SQLITE_DONE) fail(rc, sql);
-    ds.squeeze();
-    ds.resolveUnknownKinds();
-    ds.setSource(sql, params, named);
+    FileReader(this, sql, params, named).read(ds, 0);
     return ds;
+}
+
+std::unique_ptr<Connection::Reader> FileConnection::openReader(const QString& sql, const QVariantList& params)
+{
+    return std::make_unique<FileReader>(this, sql, params, QVariantMap());
 }
 
 QVariant FileConnection::scalar(const QString& sql, const QVariantList& params)

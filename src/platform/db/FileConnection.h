@@ -42,12 +42,14 @@ protected:
     void run(const QString& sql, const QVariantList& params, const QVariantMap& named) override;
     Dataset fetch(const QString& sql, const QVariantList& params, const QVariantMap& named) override;
     std::unique_ptr<Prepared::Statement> prepareStatement(const QString& sql) override;
+    std::unique_ptr<Reader> openReader(const QString& sql, const QVariantList& params) override;
     void beginTransaction(bool immediate) override;
     void commitTransaction() override;
     void rollbackQuietly() noexcept override;
 
 private:
     friend class FileStatement;
+    friend class FileReader;
     FileConnection() = default;
     void applySettings();
     struct Stmt;
