@@ -1,6 +1,7 @@
 #include "fulltext/DocumentText.h"
 #include "fulltext/reader/DocumentReader.h"
 #include "platform/ProgramFolder.h"
+#include "TestDocuments.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -37,30 +38,6 @@ QString allText(const ReadOutcome& o)
     return text;
 }
 
-// A part of an A4 page scanned at 300 dpi: a heading and two lines of a
-// contract, Chinese and Latin, in the Chinese font, as a JPEG.
-QByteArray scannedPage()
-{
-    QImage page(2480, 900, QImage::Format_RGB32);
-    page.fill(Qt::white);
-    page.setDotsPerMeterX(qRound(300 / 0.0254));
-    page.setDotsPerMeterY(qRound(300 / 0.0254));
-    {
-        QPainter p(&page);
-        p.setPen(Qt::black);
-        QFont f(kCjkFont);
-        f.setPixelSize(58);  // 14 points at 300 dpi
-        p.setFont(f);
-        p.drawText(200, 250, QStringLiteral("第八条 违约责任"));
-        p.drawText(200, 450, QStringLiteral("甲方未按期付款的，应向乙方支付违约金。"));
-        p.drawText(200, 650, QStringLiteral("Contract No. KV-2026-118 Payment Terms"));
-    }
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    page.save(&buf, "JPEG", 90);
-    return bytes;
-}
 
 // A scan of two columns whose phrases run on to the next line of their column.
 QByteArray twoColumnScan()
@@ -179,41 +156,7 @@ QByteArray encryptedPdf()
     return out;
 }
 
-// A zip archive of the given entries, as an office file is one.
-QByteArray zipOf(const QList<std::pair<QString, QByteArray>>& entries)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("a.zip"));
-    int err = 0;
-    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-    if (!z) return {};
-    QList<QByteArray> keep = {};
-    for (const auto& [name, data] : entries) {
-        keep << data;
-        zip_source_t* s = zip_source_buffer(z, keep.last().constData(), zip_uint64_t(keep.last().size()), 0);
-        zip_file_add(z, name.toUtf8().constData(), s, ZIP_FL_OVERWRITE);
-    }
-    if (zip_close(z) != 0) return {};
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
 
-QByteArray docx(const QStringList& paragraphs)
-{
-    QByteArray body;
-    for (const QString& p : paragraphs) {
-        // Word splits a paragraph into runs wherever the formatting changes.
-        const qsizetype half = p.size() / 2;
-        body += "<w:p><w:r><w:t>" + p.left(half).toUtf8() + "</w:t></w:r><w:r><w:t xml:space=\"preserve\">"
-                + p.mid(half).toUtf8() + "</w:t></w:r></w:p>";
-    }
-    return zipOf({{QStringLiteral("[Content_Types].xml"), "<Types/>"},
-                  {QStringLiteral("word/document.xml"),
-                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:document "
-                   "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>"
-                       + body + "</w:body></w:document>"}});
-}
 
 QByteArray xlsx()
 {

@@ -3,6 +3,7 @@
 
 #include "fulltext/FullTextWorker.h"
 #include "fulltext/TextPieces.h"
+#include "TestDocuments.h"
 
 #include <QCoreApplication>
 #include <QBuffer>
@@ -103,6 +104,11 @@ TEST_F(FullTextWorkerTest, StoresAttachmentsAndContractTextsEndToEnd)
     const QByteArray note = gb18030.encode(QStringLiteral("付款方式：银行\n转账"));
     addAttachment(other, QStringLiteral("说明.txt"), note);
     addAttachment(other, QStringLiteral("invoice.pdf"), latinPdf(QStringLiteral("Invoice Number 4711")));
+    const qint64 signedCopy = addContract(QStringLiteral("HT3"), QStringLiteral("设备采购"));
+    db().exec(QStringLiteral("insert into t_TPrec(F_cltID, F_FileName, F_HTimage) values (?, ?, ?)"),
+              {signedCopy, QStringLiteral("签字页.jpg"), scannedPage()});
+    addAttachment(signedCopy, QStringLiteral("技术协议.docx"),
+                  docx({QStringLiteral("质保期为验收合格后二十四个月"), QStringLiteral("交货地点：买方仓库")}));
 
     FullTextWorker worker(db());
     worker.setIdleDelay(50);
@@ -120,7 +126,8 @@ TEST_F(FullTextWorkerTest, StoresAttachmentsAndContractTextsEndToEnd)
     EXPECT_EQ(documents, waiting);
     EXPECT_EQ(lastDone, 0);
 
-    EXPECT_EQ(hits(QStringLiteral("违约责任")), QSet<qint64>{k});
+    EXPECT_EQ(hits(QStringLiteral("违约责任")), (QSet<qint64>{k, signedCopy}));  // typed, and on the scanned page
+    EXPECT_EQ(hits(QStringLiteral("验收合格后二十四个月")), QSet<qint64>{signedCopy});
     EXPECT_EQ(hits(QStringLiteral("银行转账")), QSet<qint64>{other});
     EXPECT_EQ(hits(QStringLiteral("invoice number")), QSet<qint64>{other});
     EXPECT_TRUE(FullText::Failures(db()).isEmpty());
