@@ -1,4 +1,5 @@
 #include "platform/SpreadsheetReader.h"
+#include "platform/OfficeXml.h"
 #include "platform/ZipPart.h"
 
 #include <QDate>
@@ -444,24 +445,6 @@ struct SpreadsheetReader::Impl {
     bool readCsv(SheetTable* t, QString* error);
 };
 
-// Text of a <si> or <is> element: every <t> except phonetic runs.
-static QString inlineText(QXmlStreamReader& x)
-{
-    const QString end = x.name().toString();
-    QString text;
-    int phonetic = 0;
-    while (!x.atEnd()) {
-        const auto tok = x.readNext();
-        if (tok == QXmlStreamReader::StartElement) {
-            if (x.name() == QLatin1String("rPh")) ++phonetic;
-            else if (x.name() == QLatin1String("t") && !phonetic) text += x.readElementText();
-        } else if (tok == QXmlStreamReader::EndElement) {
-            if (x.name() == QLatin1String("rPh")) --phonetic;
-            else if (x.name() == end) break;
-        }
-    }
-    return text;
-}
 
 bool SpreadsheetReader::Impl::openXlsx(QString* error)
 {
@@ -527,7 +510,7 @@ bool SpreadsheetReader::Impl::openXlsx(QString* error)
             QXmlStreamReader x(strings.get());
             while (!x.atEnd()) {
                 if (x.readNext() != QXmlStreamReader::StartElement || x.name() != QLatin1String("si")) continue;
-                shared << inlineText(x);
+                shared << OfficeInlineText(x);
                 bytes += qint64(sizeof(QString)) + 8 + shared.last().size() * qint64(sizeof(QChar));
                 if (bytes > kMaxBytes) {
                     *error = SpreadsheetReader::limitText(QStringLiteral("工作簿的共享字符串过多"));
@@ -602,7 +585,7 @@ bool SpreadsheetReader::Impl::readXlsxSheet(int index, SheetTable* t, QString* e
                 const auto t2 = x.readNext();
                 if (t2 == QXmlStreamReader::StartElement && x.name() == QLatin1String("v")) raw = x.readElementText();
                 else if (t2 == QXmlStreamReader::StartElement && x.name() == QLatin1String("is")) {
-                    text = inlineText(x);
+                    text = OfficeInlineText(x);
                     hasInline = true;
                 } else if (t2 == QXmlStreamReader::EndElement && x.name() == QLatin1String("c"))
                     break;

@@ -1,4 +1,5 @@
 #include "support/Fixture.h"
+#include "TestDocuments.h"
 
 #include "contracts/ContractBrowser.h"
 #include "contracts/ContractQuery.h"
@@ -77,12 +78,7 @@ protected:
     }
     FullText::PendingDocument doc(Source source, qint64 recordId, qint64 contractId, const QString& name)
     {
-        FullText::PendingDocument d;
-        d.source = source;
-        d.recordId = recordId;
-        d.contractId = contractId;
-        d.name = name;
-        return d;
+        return pendingDocument(source, recordId, contractId, name);
     }
     void store(Source source, qint64 recordId, qint64 contractId, const QString& name, const QList<QPair<int, QString>>& pages)
     {

@@ -1,4 +1,5 @@
 #include "support/Fixture.h"
+#include "TestDocuments.h"
 
 #include "fulltext/FullTextStore.h"
 #include "fulltext/TextPieces.h"
@@ -83,25 +84,13 @@ protected:
     }
     PendingDocument document(Source s, qint64 record, qint64 contract, const QString& name)
     {
-        PendingDocument d;
-        d.source = s;
-        d.recordId = record;
-        d.contractId = contract;
-        d.name = name;
-        return d;
+        return pendingDocument(s, record, contract, name);
     }
     void store(Source s, qint64 record, qint64 contract, const QString& name, const QList<QPair<int, QString>>& pages)
     {
         FullText::StoreText(db(), document(s, record, contract, name), QByteArray("h"), pages);
     }
-    QSet<qint64> hits(const QString& phrase)
-    {
-        const SqlWithParams q = FullText::ContractIdsContaining(db().engine(), phrase);
-        const Dataset ds = db().query(q.sql, q.params);
-        QSet<qint64> out;
-        for (int r = 0; r < ds.rowCount(); ++r) out.insert(ds.integer(r, 0));
-        return out;
-    }
+    QSet<qint64> hits(const QString& phrase) { return contractsHolding(db(), phrase); }
     int textRows(Source s, qint64 record)
     {
         return db().scalar(QStringLiteral("select count(*) from t_FTtext where F_source = ? and F_recID = ?"),

@@ -42,21 +42,9 @@ protected:
     }
     PendingDocument attachment(qint64 id, qint64 contract, const QString& name)
     {
-        PendingDocument d;
-        d.source = Source::Attachment;
-        d.recordId = id;
-        d.contractId = contract;
-        d.name = name;
-        return d;
+        return pendingDocument(Source::Attachment, id, contract, name);
     }
-    QSet<qint64> hits(const QString& phrase)
-    {
-        const SqlWithParams q = FullText::ContractIdsContaining(db().engine(), phrase);
-        const Dataset ds = db().query(q.sql, q.params);
-        QSet<qint64> out;
-        for (int r = 0; r < ds.rowCount(); ++r) out.insert(ds.integer(r, 0));
-        return out;
-    }
+    QSet<qint64> hits(const QString& phrase) { return contractsHolding(db(), phrase); }
     // A reader that never answers; it leaves `marker` behind when it was started.
     QString hangingReader(const QString& marker)
     {

@@ -66,3 +66,23 @@ QByteArray docx(const QStringList& paragraphs)
                    "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>"
                        + body + "</w:body></w:document>"}});
 }
+
+FullText::PendingDocument pendingDocument(FullText::Source source, qint64 record, qint64 contract,
+                                          const QString& name)
+{
+    FullText::PendingDocument d;
+    d.source = source;
+    d.recordId = record;
+    d.contractId = contract;
+    d.name = name;
+    return d;
+}
+
+QSet<qint64> contractsHolding(Connection& c, const QString& phrase)
+{
+    const SqlWithParams q = FullText::ContractIdsContaining(c.engine(), phrase);
+    const Dataset ds = c.query(q.sql, q.params);
+    QSet<qint64> out;
+    for (int r = 0; r < ds.rowCount(); ++r) out.insert(ds.integer(r, 0));
+    return out;
+}

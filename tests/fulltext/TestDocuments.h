@@ -1,5 +1,8 @@
 #pragma once
+#include "fulltext/FullTextStore.h"
+
 #include <QByteArray>
+#include <QSet>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -15,3 +18,9 @@ QByteArray scannedPage();
 QByteArray zipOf(const QList<std::pair<QString, QByteArray>>& entries);
 // A .docx of the paragraphs, each split into two runs as Word does.
 QByteArray docx(const QStringList& paragraphs);
+
+// What the reader hands over for one record.
+FullText::PendingDocument pendingDocument(FullText::Source source, qint64 record, qint64 contract,
+                                          const QString& name);
+// The contracts the search statement gives for phrase.
+QSet<qint64> contractsHolding(Connection& c, const QString& phrase);

@@ -1,5 +1,6 @@
 #include "fulltext/reader/ReaderParts.h"
 
+#include "platform/OfficeXml.h"
 #include "platform/SpreadsheetReader.h"
 #include "platform/ZipPart.h"
 
@@ -73,24 +74,6 @@ private:
 // Checked every so many XML tokens, so a part that takes long still stops in time.
 constexpr int kTokensPerClockCheck = 4096;
 
-// Text of an <si> or <is> element: every <t> except phonetic runs.
-QString inlineText(QXmlStreamReader& x)
-{
-    const QString end = x.name().toString();
-    QString text;
-    int phonetic = 0;
-    while (!x.atEnd()) {
-        const auto tok = x.readNext();
-        if (tok == QXmlStreamReader::StartElement) {
-            if (x.name() == QLatin1String("rPh")) ++phonetic;
-            else if (x.name() == QLatin1String("t") && !phonetic) text += x.readElementText();
-        } else if (tok == QXmlStreamReader::EndElement) {
-            if (x.name() == QLatin1String("rPh")) --phonetic;
-            else if (x.name() == end) break;
-        }
-    }
-    return text;
-}
 
 }  // namespace
 
@@ -144,7 +127,7 @@ ReadOutcome ReadXlsx(const QByteArray& content, ReadBudget& budget)
         QXmlStreamReader x(strings.get());
         while (!x.atEnd()) {
             if (x.readNext() != QXmlStreamReader::StartElement || x.name() != QLatin1String("si")) continue;
-            shared << inlineText(x);
+            shared << OfficeInlineText(x);
             // The table is held while the sheets are read: it counts as text.
             sharedChars += shared.last().size() + 8;
             if (sharedChars > maxChars) break;
@@ -178,7 +161,7 @@ ReadOutcome ReadXlsx(const QByteArray& content, ReadBudget& budget)
                     const auto t2 = x.readNext();
                     if (t2 == QXmlStreamReader::StartElement && x.name() == QLatin1String("v")) raw = x.readElementText();
                     else if (t2 == QXmlStreamReader::StartElement && x.name() == QLatin1String("is")) {
-                        cell = inlineText(x);
+                        cell = OfficeInlineText(x);
                         inlined = true;
                     } else if (t2 == QXmlStreamReader::EndElement && x.name() == QLatin1String("c"))
                         break;
