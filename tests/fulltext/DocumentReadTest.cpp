@@ -38,57 +38,23 @@ QString allText(const ReadOutcome& o)
     return text;
 }
 
-
 // A scan of two columns whose phrases run on to the next line of their column.
 QByteArray twoColumnScan()
 {
-    QImage page(2480, 600, QImage::Format_RGB32);
-    page.fill(Qt::white);
-    page.setDotsPerMeterX(qRound(300 / 0.0254));
-    page.setDotsPerMeterY(qRound(300 / 0.0254));
-    {
-        QPainter p(&page);
-        p.setPen(Qt::black);
-        QFont f(kCjkFont);
-        f.setPixelSize(50);
-        p.setFont(f);
-        const QStringList left = {QStringLiteral("甲方逾期付款的应承担违约"), QStringLiteral("责任并赔偿乙方全部损失"),
-                                  QStringLiteral("本条款自签订之日起生效")};
-        const QStringList right = {QStringLiteral("乙方保证设备符合国家标准"), QStringLiteral("并提供三年免费保修服务"),
-                                   QStringLiteral("保修期内免费更换零部件")};
-        for (int i = 0; i < 3; ++i) {
-            p.drawText(150, 180 + i * 120, left[i]);
-            p.drawText(1400, 180 + i * 120, right[i]);
-        }
-    }
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    page.save(&buf, "JPEG", 90);
-    return bytes;
+    const QStringList left = {QStringLiteral("甲方逾期付款的应承担违约"), QStringLiteral("责任并赔偿乙方全部损失"),
+                              QStringLiteral("本条款自签订之日起生效")};
+    const QStringList right = {QStringLiteral("乙方保证设备符合国家标准"), QStringLiteral("并提供三年免费保修服务"),
+                               QStringLiteral("保修期内免费更换零部件")};
+    QList<ScanLine> lines;
+    for (int i = 0; i < 3; ++i) lines << ScanLine{150, 180 + i * 120, left[i]} << ScanLine{1400, 180 + i * 120, right[i]};
+    return scanOf(2480, 600, 300, 50, lines);
 }
 
 // A picture of more pixels than a page is read at: a wide grey scan with one
-// line of large text.
+// line of large text (12 points at 600 dpi).
 QByteArray hugeScan()
 {
-    QImage page(7200, 4000, QImage::Format_Grayscale8);
-    page.fill(Qt::white);
-    page.setDotsPerMeterX(qRound(600 / 0.0254));
-    page.setDotsPerMeterY(qRound(600 / 0.0254));
-    {
-        QPainter p(&page);
-        p.setPen(Qt::black);
-        QFont f(kCjkFont);
-        f.setPixelSize(100);  // 12 points at 600 dpi
-        p.setFont(f);
-        p.drawText(400, 2000, QStringLiteral("第九条 争议解决"));
-    }
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    page.save(&buf, "JPEG", 80);
-    return bytes;
+    return scanOf(7200, 4000, 600, 100, {{400, 2000, QStringLiteral("第九条 争议解决")}}, true, 80);
 }
 
 // A PDF of two pages, one line each.

@@ -9,27 +9,34 @@
 
 #include <zip.h>
 
-QByteArray scannedPage()
+QByteArray scanOf(int width, int height, int dpi, int pixelSize, const QList<ScanLine>& lines, bool grey,
+                  int quality)
 {
-    QImage page(2480, 900, QImage::Format_RGB32);
+    QImage page(width, height, grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
     page.fill(Qt::white);
-    page.setDotsPerMeterX(qRound(300 / 0.0254));
-    page.setDotsPerMeterY(qRound(300 / 0.0254));
+    page.setDotsPerMeterX(qRound(dpi / 0.0254));
+    page.setDotsPerMeterY(qRound(dpi / 0.0254));
     {
         QPainter p(&page);
         p.setPen(Qt::black);
         QFont f(QStringLiteral("WenQuanYi Micro Hei"));
-        f.setPixelSize(58);  // 14 points at 300 dpi
+        f.setPixelSize(pixelSize);
         p.setFont(f);
-        p.drawText(200, 250, QStringLiteral("第八条 违约责任"));
-        p.drawText(200, 450, QStringLiteral("甲方未按期付款的，应向乙方支付违约金。"));
-        p.drawText(200, 650, QStringLiteral("Contract No. KV-2026-118 Payment Terms"));
+        for (const ScanLine& line : lines) p.drawText(line.x, line.y, line.text);
     }
     QByteArray bytes;
     QBuffer buf(&bytes);
     buf.open(QIODevice::WriteOnly);
-    page.save(&buf, "JPEG", 90);
+    page.save(&buf, "JPEG", quality);
     return bytes;
+}
+
+QByteArray scannedPage()
+{
+    return scanOf(2480, 900, 300, 58,  // 14 points at 300 dpi
+                  {{200, 250, QStringLiteral("第八条 违约责任")},
+                   {200, 450, QStringLiteral("甲方未按期付款的，应向乙方支付违约金。")},
+                   {200, 650, QStringLiteral("Contract No. KV-2026-118 Payment Terms")}});
 }
 
 QByteArray zipOf(const QList<std::pair<QString, QByteArray>>& entries)

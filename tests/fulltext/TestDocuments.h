@@ -10,6 +10,15 @@
 
 // Documents the full-text tests make themselves.
 
+// One line of text on a scan, its baseline starting at (x, y).
+struct ScanLine {
+    int x, y;
+    QString text;
+};
+// A scanned picture of the lines in the Chinese font, as a JPEG at dpi.
+QByteArray scanOf(int width, int height, int dpi, int pixelSize, const QList<ScanLine>& lines,
+                  bool grey = false, int quality = 90);
+
 // A part of an A4 page scanned at 300 dpi: a heading and two lines of a
 // contract, Chinese and Latin, in the Chinese font, as a JPEG. It holds
 // "违约责任" and "KV-2026-118".
