@@ -57,8 +57,8 @@ QByteArray hugeScan()
     return scanOf(7200, 4000, 600, 100, {{400, 2000, QStringLiteral("第九条 争议解决")}}, true, 80);
 }
 
-// A PDF of two pages, one line each.
-QByteArray twoPagePdf(const QString& first, const QString& second)
+// A PDF at 300 dpi with the Chinese font at 14 points; draw paints its pages.
+QByteArray pdfOf(const std::function<void(QPdfWriter&, QPainter&)>& draw)
 {
     QByteArray bytes;
     QBuffer buf(&bytes);
@@ -70,31 +70,29 @@ QByteArray twoPagePdf(const QString& first, const QString& second)
         QFont f(kCjkFont);
         f.setPointSize(14);
         p.setFont(f);
+        draw(w, p);
+    }
+    return bytes;
+}
+
+// A PDF of two pages, one line each.
+QByteArray twoPagePdf(const QString& first, const QString& second)
+{
+    return pdfOf([&](QPdfWriter& w, QPainter& p) {
         p.drawText(300, 400, first);
         w.newPage();
         p.drawText(300, 400, second);
-    }
-    return bytes;
+    });
 }
 
 // A PDF of a typed page and a scanned one (a picture without words of its own).
 QByteArray typedAndScannedPdf()
 {
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter w(&buf);
-        w.setResolution(300);
-        QPainter p(&w);
-        QFont f(kCjkFont);
-        f.setPointSize(14);
-        p.setFont(f);
+    return pdfOf([](QPdfWriter& w, QPainter& p) {
         p.drawText(300, 400, QStringLiteral("第一页 保密条款"));
         w.newPage();
         p.drawImage(QPoint(0, 0), QImage::fromData(scannedPage()));
-    }
-    return bytes;
+    });
 }
 
 // A PDF whose content is locked behind a password the reader does not have.
